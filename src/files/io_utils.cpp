@@ -5,18 +5,49 @@
 #include "hl_types.h"
 #include "io_errors.h"
 #include "io_paths.h"
+#include "hooks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
 
 namespace {
 
 void drop_trailing_slash(std::string& path)
 {
     if (!path.empty() && path.back() == '/') path.pop_back();
+}
+
+// Reads the errno a failed exec wrote to the pipe; 0 when the pipe closed
+// empty because the exec succeeded and closed its end.
+int exec_error_from(int fd)
+{
+    int err = 0;
+    ssize_t n;
+    do n = read(fd, &err, sizeof err);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+std::uint32_t le32(const unsigned char* b)
+{
+    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+           (std::uint32_t(b[3]) << 24);
+}
+
+// Closes f and passes result through; the one way out of the PE patcher.
+int close_with(std::FILE* f, int result)
+{
+    std::fclose(f);
+    return result;
 }
 
 // stat of a full path after the case lookup; false when it cannot be examined.
@@ -85,4 +116,70 @@ int dir_exists(std::string path)
     drop_trailing_slash(full);
     struct stat st;
     return stat_outside_path(full, st, "dir_exists") && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int launch_app(const std::string& program, const std::string& argument)
+{
+    std::string path = program;
+    drop_trailing_slash(path);
+    path = app_path + path;
+    if (xer.is_open()) xer << "Launching: " << path << " with " << argument << "\n" << std::flush;
+
+    // Everything the child needs exists before fork: after it, the child only
+    // calls execv, write and _exit.
+    std::string dash_path = "-path", arg = argument;
+    std::vector<char*> argv{path.data()};
+    if (!argument.empty()) {
+        argv.push_back(dash_path.data());
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
+    std::cout.flush();
+    std::fflush(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        const int err = errno;
+        close(report[0]);
+        close(report[1]);
+        return err;
+    }
+    if (pid == 0) {
+        close(report[0]);
+        execv(path.c_str(), argv.data());
+        const int err = errno;
+        ssize_t ignored = write(report[1], &err, sizeof err);
+        (void)ignored;
+        _exit(err);
+    }
+    close(report[1]);
+    const int err = exec_error_from(report[0]);
+    close(report[0]);
+    if (err != 0) {
+        waitpid(pid, nullptr, 0);
+        IO_log("Launching failed: " + path + ": " + error_str(err));
+        return err;
+    }
+    MACIBM_finishup(1);
+    std::exit(1);
+}
+
+int make_file_large_address_aware(std::string path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) return errno;
+    unsigned char dos[64];
+    if (std::fread(dos, 1, sizeof dos, f) != sizeof dos) return close_with(f, EIO);
+    if (dos[0] != 'M' || dos[1] != 'Z') return close_with(f, err_exe_not_mz);
+    const off_t pe_offset = static_cast<off_t>(le32(dos + 60));
+    if (fseeko(f, pe_offset, SEEK_SET) != 0) return close_with(f, errno);
+    unsigned char pe[24]; // signature and COFF file header
+    if (std::fread(pe, 1, sizeof pe, f) != sizeof pe) return close_with(f, EIO);
+    if (pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0) return close_with(f, err_exe_not_pe);
+    pe[22] |= 0x20; // IMAGE_FILE_LARGE_ADDRESS_AWARE, low byte of Characteristics
+    if (fseeko(f, pe_offset, SEEK_SET) != 0) return close_with(f, errno);
+    if (std::fwrite(pe, 1, sizeof pe, f) != sizeof pe) return close_with(f, EIO);
+    return std::fclose(f) != 0 ? errno : 0;
 }
