@@ -76,11 +76,20 @@ product="$work/Skylume 10"
 # The installer writes MemoryLog.txt and its screenshots in its current folder.
 cd "$work"
 
-# On the user's display what earlier runs installed is kept, to be updated
-# through DESTINATION; the installation driven here starts afresh.
+# A second install over Skylume 10 has nothing to update: the sample disc's
+# older version is the copy to try an update on.
+try_an_update() {
+    echo "To try an update: cp -a \"$work/sample/update_product\" \"$work/Skylume 9\""
+    echo "  then, on your own display, press DESTINATION and choose $work/Skylume 9"
+    echo "  (it becomes Skylume 10, or keeps its name when $work/Skylume 10 is there)"
+}
+
+# On the user's display what earlier runs installed is kept; the installation
+# driven here starts afresh.
 if [ -n "${DISPLAY:-}" ]; then
     echo "Installer: on $DISPLAY, the disc at /mnt/dvd/, installing into $dest"
     echo "Log: $HOME/Log.txt; preferences: $HOME/.skylume/Skylume Installer.prf"
+    try_an_update
     exec "$installer" -path "$dest" "$@"
 fi
 
@@ -173,4 +182,5 @@ echo "Installed: $product/ ($(find "$product" -type f | wc -l) files, $(find "$p
     "$(du -sh "$product" | cut -f1)): $(ls "$product" | tr '\n' ' ')"
 echo "Screenshots: $shots/ ($(ls "$shots" | tr '\n' ' '))"
 echo "Log: $home/Log.txt; preferences: $home/.skylume/Skylume Installer.prf"
+try_an_update
 exit "$status"
