@@ -49,24 +49,9 @@ geometry geometry_of(float x, float y, float w, float h)
     g.Y = std::round(y);
     g.w = w > 0 ? w : 290.0f;
     g.h = h > 0 ? h : 220.0f;
-    // The rows and one row's height more fit the height: a margin of half a row at each end.
-    g.n = static_cast<int>(g.h / (2.0f * btn_list_row)) - 1;
+    g.n = static_cast<int>(g.h * 0.05f) - 1; // 10 at the default height: 21 rows
     g.id = static_cast<int>(g.X) * 8192 + static_cast<int>(g.Y); // (X << 13) + Y, defined for X < 0 too
     return g;
-}
-
-// The values *scroll may take: the middle row's item while the rows are
-// filled from the first item to the last, so that no end of the range
-// leaves rows empty; the first row's item at the top when all fit.
-struct scroll_range {
-    int lo, hi;
-};
-
-scroll_range scroll_range_of(const geometry& g, int first, int last)
-{
-    const int half = std::max(g.n, 0);
-    const int lo = first + half;
-    return {lo, std::max(lo, last - half)};
 }
 
 // ---- keys -------------------------------------------------------------------------------
@@ -194,17 +179,15 @@ int BTN_list_and_search(int id, float x, float y, float w, float h, int* scroll,
     if (last < first) return 0;
 
     BTN_frame2(16, g.X, g.Y - g.h / 2, g.w, g.h, "");
-    const scroll_range range = scroll_range_of(g, first, last);
-    if (range.hi > range.lo)
-        BTN_vert_slider(id, g.X + g.w + 16, g.Y - g.h / 2, g.Y + g.h / 2, range.lo, range.hi, scroll);
+    if (last > first) BTN_vert_slider(id, g.X + g.w + 16, g.Y - g.h / 2, g.Y + g.h / 2, first, last, scroll);
     if (g.in(mnw.mouse_x, mnw.mouse_y)) {
         *scroll -= mnw.wheel;
         mnw.wheel = 0;
     }
-    *scroll = std::clamp(*scroll, range.lo, range.hi);
+    *scroll = std::clamp(*scroll, first, last);
     int result = 0;
     if (mnw.mouse_down && g.in(mnw.mouse_x, mnw.mouse_y)) {
-        *selection = *scroll - static_cast<int>(std::round((mnw.mouse_y - g.Y) / btn_list_row));
+        *selection = *scroll - static_cast<int>(std::round((mnw.mouse_y - g.Y) * 0.1f)); // the row under the mouse
         result = mnw.mouse_dbl ? 1 : 0;
     }
     *selection = std::clamp(*selection, first, last);

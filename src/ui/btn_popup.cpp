@@ -29,9 +29,6 @@ int open_shift = 0;
 constexpr float panel_margin = 4.0f;
 constexpr float title_bar_height = 23.0f;
 
-// Labels stand this far clear of the frame's drawn ends, x - W/2 - 6 and x + W/2 + 26.
-constexpr float label_gap = 6.0f;
-
 // ---- items ----------------------------------------------------------------------
 
 // Splits items at '-' into out; false after the fatal alert of a '|' or of too many items.
@@ -110,11 +107,13 @@ int BTN_textlist(float x, float y, int* selection, std::string items, std::strin
     int w = 0;
     for (const std::string& item : table) w = std::max(w, item_width(item));
     BTN_frame1(10, x + 10, y + 5, static_cast<float>(w + 28), 0);
-    BTN_util_draw_label(x - w / 2.0f - 6 - label_gap, y, 0, left, 0);
-    BTN_util_draw_label(x + w / 2.0f + 26 + label_gap, y, 2, right, 0);
+    // The labels stand on the ends of the button zone, the left one ending there.
+    const float zone_l = x - w / 2.0f - 5, zone_r = x + w / 2.0f + 25;
+    BTN_util_draw_label(zone_l, y, 0, left, 0);
+    BTN_util_draw_label(zone_r, y, 2, right, 0);
 
     const int code = BTN_popup_code(x, y);
-    const bool in_zone = BTN_mouse_in(x - w / 2.0f - 5, y - 2, x + w / 2.0f + 25, y + 8);
+    const bool in_zone = BTN_mouse_in(zone_l, y - 2, zone_r, y + 8);
     if (mnw.mouse_down && code != active_popup_code && in_zone) {
         active_popup_code = code;
         open_shift = 0;

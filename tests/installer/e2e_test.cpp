@@ -113,10 +113,10 @@ protected:
     }
     // DESTINATION, then in the chooser, opened in the destination: up to the
     // folder up_to through the levels' pop-up, unless it is empty; a click on
-    // the list's first folder, the name typed (the list goes to the first row
-    // it begins) and Return to go into that folder, unless enter is empty;
-    // then Select. The chosen destination must be expected before anything
-    // else is pressed.
+    // the list's middle row (it shows a folder whenever there is one), the
+    // name typed (the list goes to the first row it begins) and Return to go
+    // into that folder, unless enter is empty; then Select. The chosen
+    // destination must be expected before anything else is pressed.
     void choose(const std::string& tag, const std::string& enter, const std::string& expected,
                 const std::string& up_to = "")
     {
@@ -135,7 +135,7 @@ protected:
             x.shoot(tag + "chooser_up");
         }
         if (!enter.empty()) {
-            // The click may already select the folder typed (the first one):
+            // The click may already select the folder typed:
             // the screen is compared from before it; the destination logged
             // at the end tells whether the name chose the row.
             e2e_screen before = x.grab();

@@ -147,6 +147,35 @@ TEST_F(chooser_test, OpensOnTheStartFoldersSubFoldersAndEmptiesAppPath)
     EXPECT_EQ(plevel, static_cast<int>(st.level_paths.size()) - 1);
 }
 
+// The list of the chooser has the default height: 21 rows 10 apart, the
+// middle one at 180 showing the middle folder, the first folder as many rows
+// above it as it comes before, and the rows past either end empty.
+TEST_F(chooser_test, ListOpensOnTheMiddleFolderInTheMiddleRow)
+{
+    for (int i = 0; i < 30; ++i) mkdir((dir / ("Zed/f" + std::to_string(100 + i))).c_str(), 0755);
+    struct row {
+        std::string start;
+        std::size_t rows;
+        int scroll;
+        const char* first_shown; // the top row with a name
+        float first_y;           // its name's y, 3 below the row's centre
+    } rows[] = {{root(), 4, 2, "a-b", 197}, {root() + "Zed/", 21, 15, "f105", 277}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.start);
+        open(r.start.c_str());
+        step();
+        EXPECT_EQ(st.list_scroll, r.scroll);
+        EXPECT_EQ(st.list_sel, r.scroll);
+        std::vector<draw_call> names;
+        for (const draw_call& c : of_kind("string"))
+            if (c.v[0] == 30 && c.v[1] > 70 && c.v[1] < 290) names.push_back(c);
+        ASSERT_EQ(names.size(), r.rows);
+        EXPECT_EQ(names.front().text, r.first_shown);
+        EXPECT_FLOAT_EQ(names.front().v[1], r.first_y);
+        for (std::size_t i = 1; i < names.size(); ++i) EXPECT_FLOAT_EQ(names[i].v[1], names[i - 1].v[1] - 10);
+    }
+}
+
 TEST_F(chooser_test, DoubleClickAndReturnEnterAFolder)
 {
     open(root().c_str());

@@ -281,7 +281,8 @@ constexpr int looks_allowed = 40;
 } // namespace
 
 // The chooser as a user meets it, against kept pictures: scrolled by the
-// wheel to its first row, then with its level list open; then opened anew on
+// wheel to its first folder, which then stands in the middle row with the
+// rows above it empty, then with its level list open; then opened anew on
 // a folder not made yet (as the default destination is before the first
 // installation), where it must show the same. The folder of known names is
 // reached through /proc/self/cwd, the test's current folder meanwhile, so

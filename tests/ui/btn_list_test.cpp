@@ -9,8 +9,8 @@ using namespace btn;
 
 namespace {
 
-// A list at x 10, centre line 180, default size: x 10..300, y 70..290, 17
-// rows 12 apart (8 above the middle one, the top row at 276).
+// A list at x 10, centre line 180, default size: x 10..300, y 70..290, 21
+// rows 10 apart (10 above the middle one, the top row at 280).
 class list_test : public widgets {
 protected:
     std::vector<std::string> names;
@@ -63,46 +63,104 @@ protected:
 
 } // namespace
 
-TEST_F(list_test, DefaultSizeShowsSeventeenRowsAroundTheScrollItem)
+TEST_F(list_test, DefaultSizeShowsTwentyOneRowsTenApartAroundTheScrollItem)
 {
     fill(40);
     scroll = 20;
     selection = 20;
     list_frame();
-    const auto rows = row_texts();
-    ASSERT_EQ(rows.size(), 17u);
-    EXPECT_EQ(rows.front(), "item12");
-    EXPECT_EQ(rows.back(), "item28");
-    // The selected row is darkened after its text, in the middle row, as tall as the row.
+    // 21 rows, the scroll item in the middle one at 180, each name 3 below its row's centre.
+    std::vector<std::pair<std::string, float>> rows;
+    for (const draw_call& c : of_kind("string"))
+        if (c.v[0] == 30) rows.push_back({c.text, c.v[1]});
+    ASSERT_EQ(rows.size(), 21u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].first, "item" + std::to_string(10 + i));
+        EXPECT_FLOAT_EQ(rows[i].second, 277.0f - 10.0f * static_cast<float>(i));
+    }
+    // The selected row is darkened after its text: the middle row, 10 high.
     const auto fills = of_kind("fillrect");
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_FLOAT_EQ(fills[0].v[0], 28);
-    EXPECT_FLOAT_EQ(fills[0].v[1], 174);
+    EXPECT_FLOAT_EQ(fills[0].v[1], 175);
     EXPECT_FLOAT_EQ(fills[0].v[2], 268);
-    EXPECT_FLOAT_EQ(fills[0].v[3], 12);
-    // Folder rows carry the folder icon from the atlas row 82..94, no taller
-    // than a row: one icon never reaches into the row of the next.
-    fill(40);
-    for (int& k : kinds) k = 1;
-    list_frame();
-    std::vector<std::pair<float, float>> icon_spans;
-    for (const draw_call& q : of_kind("quad"))
-        if (std::abs(q.s0() - 34) < 0.01f && std::abs(q.t0() - 82) < 0.01f) icon_spans.push_back({q.y0(), q.y1()});
-    ASSERT_EQ(icon_spans.size(), 17u);
-    std::sort(icon_spans.begin(), icon_spans.end());
-    for (std::size_t i = 1; i < icon_spans.size(); ++i) EXPECT_GE(icon_spans[i].first, icon_spans[i - 1].second);
+    EXPECT_FLOAT_EQ(fills[0].v[3], 10);
 }
 
-// The rows stay filled: the first item on the top row at the start of the
-// range, the last on the bottom row at its end, a short list from the top.
-TEST_F(list_test, ScrollKeepsTheRowsFilledFromEitherEnd)
+// Each kind of the icon table draws its 12 x 12 cell of the atlas row 82..94
+// centred on (X + 10, the row's centre); other kinds draw none.
+TEST_F(list_test, KindIconsSitCentredOnTheirRows)
+{
+    struct row {
+        int kind;
+        float s0, s1; // 0, 0: no icon
+    } rows[] = {{1, 34, 46},   {3, 48, 60},   {4, 62, 74},   {5, 90, 102}, {9, 104, 116},
+                {10, 118, 130}, {11, 132, 144}, {7, 146, 158}, {0, 0, 0},    {2, 0, 0}};
+    fill(40);
+    scroll = 20;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        kinds.assign(names.size(), r.kind);
+        list_frame();
+        std::vector<draw_call> icons;
+        for (const draw_call& q : of_kind("quad"))
+            if (std::abs(q.t0() - 82) < 0.01f && std::abs(q.t1() - 94) < 0.01f) icons.push_back(q);
+        if (r.s0 == 0) {
+            EXPECT_TRUE(icons.empty());
+            continue;
+        }
+        ASSERT_EQ(icons.size(), 21u);
+        for (std::size_t i = 0; i < icons.size(); ++i) {
+            const float rowy = 280.0f - 10.0f * static_cast<float>(i);
+            EXPECT_FLOAT_EQ(icons[i].x0(), 14);
+            EXPECT_FLOAT_EQ(icons[i].x1(), 26);
+            EXPECT_FLOAT_EQ(icons[i].y0(), rowy - 6);
+            EXPECT_FLOAT_EQ(icons[i].y1(), rowy + 6);
+            EXPECT_FLOAT_EQ(icons[i].s0(), r.s0);
+            EXPECT_FLOAT_EQ(icons[i].s1(), r.s1);
+        }
+    }
+}
+
+// The height gives 2n + 1 rows with n = (int)(h x 0.05) - 1; below 20 none is
+// drawn, yet a click inside the rectangle still moves the selection.
+TEST_F(list_test, HeightGivesTheNumberOfRows)
+{
+    struct row {
+        float h;
+        std::size_t rows;
+    } rows[] = {{0, 21}, {-5, 21}, {220, 21}, {100, 9}, {59, 3}, {20, 1}, {19, 0}};
+    fill(40);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.h);
+        scroll = 20;
+        selection = 0;
+        frame([&] {
+            result = BTN_list_and_search(0, 10, 180, 0, r.h, &scroll, &selection, 0, 39, nullptr, "",
+                                         BTN_name_from_vector, &names, nullptr, nullptr, nullptr, nullptr);
+        }, press_at(100, 180));
+        EXPECT_EQ(row_texts().size(), r.rows);
+        EXPECT_EQ(selection, 20);
+    }
+}
+
+// The scroll is clamped to first..last, not to where the rows are filled: at
+// either end of the range half of the rows stay empty. With the scroll on the
+// first item the top rows are empty and the first item sits in the middle
+// row; every list of two or more items has its slider.
+TEST_F(list_test, ScrollRunsOverTheWholeRangeLeavingHalfTheRowsEmptyAtTheEnds)
 {
     struct row {
         int items, scroll_in, scroll_out;
-        const char* top_row; // the name on the top row (y 276)
         std::size_t rows;
-    } rows[] = {{40, 0, 8, "item0", 17},  {40, -7, 8, "item0", 17}, {40, 20, 20, "item12", 17},
-                {40, 99, 31, "item23", 17}, {5, 0, 8, "item0", 5},    {5, 99, 8, "item0", 5}};
+        const char* middle; // the name on the middle row (text at y 177)
+        const char* top;    // the name on the top row (y 277), "" when empty
+        bool slider;
+    } rows[] = {{40, 0, 0, 11, "item0", "", true},       {40, -7, 0, 11, "item0", "", true},
+                {40, 20, 20, 21, "item20", "item10", true}, {40, 99, 39, 11, "item39", "item29", true},
+                {5, 0, 0, 5, "item0", "", true},          {5, 4, 4, 5, "item4", "", true},
+                {5, 99, 4, 5, "item4", "", true},         {1, 3, 0, 1, "item0", "", false}};
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.items << " items, scroll " << r.scroll_in);
         fill(r.items);
@@ -110,10 +168,16 @@ TEST_F(list_test, ScrollKeepsTheRowsFilledFromEitherEnd)
         list_frame();
         EXPECT_EQ(scroll, r.scroll_out);
         EXPECT_EQ(row_texts().size(), r.rows);
-        std::string top;
-        for (const draw_call& c : calls)
-            if (c.kind == "string" && c.v[0] == 30 && c.v[1] == 273) top = c.text;
-        EXPECT_EQ(top, r.top_row);
+        std::string middle, top;
+        bool slider = false;
+        for (const draw_call& c : calls) {
+            if (c.kind == "string" && c.v[0] == 30 && c.v[1] == 177) middle = c.text;
+            if (c.kind == "string" && c.v[0] == 30 && c.v[1] == 277) top = c.text;
+            slider |= c.kind == "quad" && c.x0() > 304; // centred 16 right of the list's edge, 18 wide
+        }
+        EXPECT_EQ(middle, r.middle);
+        EXPECT_EQ(top, r.top);
+        EXPECT_EQ(slider, r.slider);
     }
 }
 
@@ -129,26 +193,29 @@ TEST_F(list_test, WheelScrollsOnlyOverTheListAndIsUsedUp)
     EXPECT_EQ(mnw.wheel, -2);
 }
 
+// A press finds its row in 10-unit steps from the middle one, half a step
+// rounded away from it; a press on the empty rows past either end of the
+// range selects the first or the last item.
 TEST_F(list_test, ClickSelectsTheRowUnderTheMouseAndEmptyRowsClampToTheEnds)
 {
-    fill(30);
-    scroll = 15;
     struct row {
+        int items, scroll;
         float y;
         int selected;
-    } rows[] = {{180, 15}, {190, 14}, {171, 16}, {276, 7}, {84, 23}};
+    } rows[] = {{30, 15, 180, 15},  {30, 15, 190, 14},   {30, 15, 171, 16}, {30, 15, 184.9f, 15},
+                {30, 15, 185, 14},  {30, 15, 175.1f, 15}, {30, 15, 175, 16}, {30, 15, 284, 5},
+                {30, 15, 76, 25},   {40, 0, 250, 0},     {40, 0, 181, 0},   {40, 0, 174, 1},
+                {40, 39, 100, 39},  {3, 0, 280, 0},      {3, 0, 100, 2}};
     for (const row& r : rows) {
-        SCOPED_TRACE(r.y);
+        SCOPED_TRACE(testing::Message() << r.items << " items, scroll " << r.scroll << ", y " << r.y);
+        fill(r.items);
+        scroll = r.scroll;
+        selection = r.items / 2;
         list_frame(press_at(100, r.y));
         EXPECT_EQ(selection, r.selected);
+        EXPECT_EQ(scroll, r.scroll);
         EXPECT_EQ(result, 0);
     }
-    fill(3);
-    scroll = 0;
-    list_frame(press_at(100, 289)); // above the first item, on the top row
-    EXPECT_EQ(selection, 0);
-    list_frame(press_at(100, 100)); // below the last
-    EXPECT_EQ(selection, 2);
 }
 
 TEST_F(list_test, DoubleClickReportsTheRowOfTheSecondPress)
@@ -168,20 +235,20 @@ TEST_F(list_test, ArrowsMoveTheSelectionAndScrollFollowsAtTheEdges)
 {
     fill(40);
     scroll = 20;
-    selection = 27;
-    list_frame(press_at(100, 84)); // focus; the press selects item 28 on the bottom row
-    EXPECT_EQ(selection, 28);
+    selection = 29;
+    list_frame(press_at(100, 80)); // focus; the press selects item 30 on the bottom row
+    EXPECT_EQ(selection, 30);
     type(0, SKYD_VK_DOWN);
     list_frame();
-    EXPECT_EQ(selection, 29);
+    EXPECT_EQ(selection, 31);
     EXPECT_EQ(scroll, 21);
     for (int i = 0; i < 22; ++i) type(0, SKYD_VK_UP);
     list_frame();
-    EXPECT_EQ(selection, 7);
-    EXPECT_EQ(scroll, 15);
+    EXPECT_EQ(selection, 9);
+    EXPECT_EQ(scroll, 19);
     type(0, SKYD_VK_NEXT); // page keys move nothing
     list_frame();
-    EXPECT_EQ(selection, 7);
+    EXPECT_EQ(selection, 9);
 }
 
 TEST_F(list_test, TypeAheadFindsNamesByTheirFirstLettersWithinOneSecond)
@@ -210,7 +277,7 @@ TEST_F(list_test, FailedLettersStayInTheBufferUntilAPause)
 {
     names = {"zulu", "bravo"};
     kinds.assign(2, 0);
-    list_frame(press_at(100, 276)); // zulu, on the top row
+    list_frame(press_at(100, 180)); // zulu, on the middle row
     type('q');
     list_frame();
     xtim.elapsed_time += 0.3f;
@@ -232,7 +299,7 @@ TEST_F(list_test, TypeAheadScrollsAMatchIntoView)
     type('t');
     list_frame();
     EXPECT_EQ(selection, 80);
-    EXPECT_EQ(scroll, 72); // on the bottom row
+    EXPECT_EQ(scroll, 70); // on the bottom row
 }
 
 TEST_F(list_test, ClickingAnotherListEmptiesTheTypeAhead)
@@ -290,4 +357,5 @@ TEST_F(list_test, SingleItemHasNoSliderAndCanBeDoubleClicked)
     list_frame(press_at(100, 180), 1);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(selection, 0);
+    for (const draw_call& q : of_kind("quad")) EXPECT_LE(q.x0(), 304); // no slider right of the list
 }

@@ -140,6 +140,25 @@ TEST_F(opensave_test, StartsInTheGivenPathsFolderOrTheKindsOwn)
     EXPECT_EQ(st.scroll, 1);
 }
 
+// The list shows the middle entry in its middle row (y 180) with the rows
+// above the first entry left empty; a press there selects the first entry.
+TEST_F(opensave_test, ListOpensOnTheMiddleEntryAndTheEmptyRowsAboveSelectTheFirst)
+{
+    open(998, 9, "Output/situations/x");
+    step();
+    ASSERT_EQ(st.count, 3);
+    EXPECT_EQ(st.scroll, 1);
+    std::vector<std::pair<std::string, float>> rows;
+    for (const draw_call& c : of_kind("string"))
+        if (c.v[0] == 30 && c.v[1] > 70 && c.v[1] < 290) rows.push_back({c.text, c.v[1]});
+    const std::vector<std::pair<std::string, float>> expected{
+        {st.names[0], 187}, {st.names[1], 177}, {st.names[2], 167}};
+    EXPECT_EQ(rows, expected);
+    step(press_at(100, 250));
+    EXPECT_EQ(st.selection, 0);
+    EXPECT_EQ(st.scroll, 1);
+}
+
 TEST_F(opensave_test, DoubleClickEntersAFolderAndDeleteGoesUp)
 {
     open(998, 9, "Output/x");

@@ -191,25 +191,43 @@ TEST_F(popup_test, ListStaysBelowTheTitleBarOfItsWindow)
     }
 }
 
-// The labels stand clear of the button's frame on both sides.
-TEST_F(popup_test, LabelsStandClearOfTheFrame)
+// The labels stand on the button zone's ends, x - W/2 - 5 (the left text
+// ending there) and x + W/2 + 25 (the right text starting there), W/2 exact:
+// a press on either end opens the list, a press just beyond it does not.
+TEST_F(popup_test, LabelsStandOnTheEndsOfTheButtonZone)
 {
-    for (const char* items : {"A-MM", "Macintosh-Windows-Linux"}) {
-        SCOPED_TRACE(items);
-        pop(items);
-        float frame_l = 1e9f, frame_r = -1e9f;
-        for (const draw_call& q : of_kind("quad"))
-            if (std::abs(q.t0() - 488) < 0.01f) { // style 10, the pop-up button
-                frame_l = std::min(frame_l, q.x0());
-                frame_r = std::max(frame_r, q.x1());
-            }
-        float left_end = 1e9f, right_start = -1e9f;
-        for (const draw_call& c : of_kind("string")) {
-            if (c.text == "Left") left_end = c.v[0]; // right-aligned: ends at x
-            if (c.text == "Right") right_start = c.v[0];
+    struct row {
+        const char* items;
+        float w; // the widest item in font 100
+    } rows[] = {{"A-MM", 20}, {"A-MMc", 25}, {"Macintosh-Windows-Linux", 53}, {"", 0}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.items);
+        const float left = 200 - r.w / 2 - 5, right = 200 + r.w / 2 + 25;
+        active_popup_code = 0;
+        pop(r.items);
+        const draw_call *left_label = nullptr, *right_label = nullptr;
+        for (const draw_call& c : calls) {
+            if (c.kind == "string" && c.text == "Left") left_label = &c;
+            if (c.kind == "string" && c.text == "Right") right_label = &c;
         }
-        EXPECT_LE(left_end, frame_l - 4);
-        EXPECT_GE(right_start, frame_r + 4);
+        ASSERT_NE(left_label, nullptr);
+        ASSERT_NE(right_label, nullptr);
+        EXPECT_FLOAT_EQ(left_label->v[0], left);
+        EXPECT_EQ(left_label->align, 2); // right-aligned: ends at x
+        EXPECT_FLOAT_EQ(left_label->v[1], 300);
+        EXPECT_FLOAT_EQ(right_label->v[0], right);
+        EXPECT_EQ(right_label->align, 0);
+        EXPECT_FLOAT_EQ(right_label->v[1], 300);
+        for (float x : {left, right}) {
+            active_popup_code = 0;
+            pop(r.items, press_at(x, 300));
+            EXPECT_EQ(active_popup_code, BTN_popup_code(200, 300)) << "press at " << x;
+        }
+        for (float x : {left - 0.25f, right + 0.25f}) {
+            active_popup_code = 0;
+            pop(r.items, press_at(x, 300));
+            EXPECT_EQ(active_popup_code, 0) << "press at " << x;
+        }
     }
 }
 
