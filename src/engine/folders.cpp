@@ -12,7 +12,6 @@
 #include "files/io_errors.h"
 #include "files/io_utils.h"
 #include "engine/leftovers.h"
-#include "engine/made_folders.h"
 #include "engine/product_lock.h"
 #include "engine/stg.h"
 
@@ -53,7 +52,6 @@ void alert_refused(const std::string& why, const std::string& what_now)
 bool make_noted(const std::string& path, folder_failures& failures)
 {
     const int err = make_folder(path);
-    if (err == 0) ENG_note_made_folder(path, AT_FDCWD, path.c_str());
     if (!show_make_dir_err(err)) return true;
     failures.note(path, err);
     return false;
@@ -90,15 +88,6 @@ std::set<std::string> wanted_folders()
     return folders;
 }
 
-// Makes the folder name in parent (full: its whole path) unless it is there,
-// and opens it. A descriptor, or -1 with errno.
-int make_and_open(int parent, const std::string& name, const std::string& full)
-{
-    if (mkdirat(parent, name.c_str(), 0755) == 0) ENG_note_made_folder(full, parent, name.c_str());
-    else if (errno != EEXIST) return -1;
-    return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 // Opens the folder rel below root_fd, making each missing component, one
 // component at a time from the descriptor of the one before: the work is
 // linear in the length of rel however deep it goes. A descriptor, or -1 with *err.
@@ -118,7 +107,8 @@ int open_made(int root_fd, const std::string& rel, int* err)
             errno = EINVAL; // never leave the product folder, whatever the caller filled in
         } else {
             fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT) fd = make_and_open(parent, name, dest_dir_path + rel.substr(0, slash));
+            if (fd < 0 && errno == ENOENT && (mkdirat(parent, name.c_str(), 0755) == 0 || errno == EEXIST))
+                fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         }
         const int saved = errno;
         if (parent != root_fd) close(parent);
@@ -192,7 +182,6 @@ bool lock_for_the_run()
 
 int make_dirs()
 {
-    ENG_forget_made_folders(); // what an earlier INSTALL made is no longer this one's to take back
     ENG_normalise_dest_dir();
     if (!destination_accepted()) return 0;
     ENG_record_dest(dest_dir_path); // before the run makes anything in it

@@ -12,10 +12,9 @@
 // destination chain; locks the folder for the run (product_lock.h); creates the
 // folders of every wanted entry and the fixed folders, removing the partial
 // files a killed run left in them. A folder that cannot be made is logged and
-// the walk goes on; the first is shown in one alert at the end. Every folder
-// made is noted (made_folders.h), so that an INSTALL that goes no further can
-// take the empty ones back. 1 when every folder is there and the run may go
-// on; 0 (after one alert) when it must not, the folder perhaps still locked.
+// the walk goes on; the first is shown in one alert at the end. 1 when every
+// folder is there and the run may go on; 0 (after one alert) when it must
+// not, the folder perhaps still locked. The folders made stay either way.
 int make_dirs();
 // The folders every run makes in the product folder, parents first.
 constexpr const char* fixed_folders[] = {

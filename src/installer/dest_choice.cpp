@@ -43,9 +43,14 @@ std::string cut_short(const std::string& path)
 
 const char* const product_folder_name = "Skylume";
 
+std::string INS_dest_refusal(const std::string& dest)
+{
+    return dest.empty() ? "Its path is empty." : ENG_dest_refusal(dest);
+}
+
 bool INS_refuse_dest(const std::string& dest, const char* from)
 {
-    const std::string why = dest.empty() ? "Its path is empty." : ENG_dest_refusal(dest);
+    const std::string why = INS_dest_refusal(dest);
     if (why.empty()) return false;
     std::string shown = cut_short(dest);
     for (char& c : shown)

@@ -20,6 +20,8 @@ folder_chooser_fn INS_set_folder_chooser(folder_chooser_fn fn);
 constexpr std::size_t dest_answer_size = 2048; // bytes of the chooser's answer, NUL included
 extern const char* const product_folder_name;  // "Skylume"
 
+// Why dest cannot be the destination (an empty path included); empty when it can.
+std::string INS_dest_refusal(const std::string& dest);
 // False when dest can be the destination; else refuses it where it was typed,
 // stored or chosen (from: "command line", "preference file", "folder
 // chooser"; an empty path is refused too): one log line with the path cut

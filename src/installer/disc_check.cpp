@@ -6,6 +6,7 @@
 #include "engine/streams.h"
 #include "files/disc.h"
 #include "files/io_errors.h"
+#include "files/md5.h"
 #include "files/xmap.h"
 #include "files/zip_io.h"
 #include "foundation/hl_types.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -54,11 +56,16 @@ bool version_word(const char*& p, const char* end)
     return true;
 }
 
+// One disc: its folder ("" the program's own) and the signature of its
+// version file. Another disc put in the same drive is mounted at the same
+// folder, but brings a version file of its own.
+using disc_identity = std::pair<std::string, std::string>;
+
 // Reads the version file of the disc at folder (empty: the program's folder)
 // the way the disc search does: an absolute disc folder is read as it stands,
 // whatever program folder the file layer keeps. 1 when the header is the
-// disc's; *name = the set's name, empty without one.
-int read_version_file(const std::string& folder, std::string* name)
+// disc's; *name = the set's name, empty without one; *disc = the disc's identity.
+int read_version_file(const std::string& folder, std::string* name, disc_identity* disc)
 {
     const std::string saved = app_path;
     if (!folder.empty()) app_path.clear();
@@ -68,19 +75,24 @@ int read_version_file(const std::string& folder, std::string* name)
         if (file.begin && file.check_file(io_text, dvd_versions, "DVD", nullptr) == 900) {
             ok = 1;
             if (!INS_read_version_lines(file.cursor, file.end, name)) name->clear();
+            MD5Stream signature;
+            signature.feed(reinterpret_cast<const unsigned char*>(file.begin),
+                           static_cast<std::size_t>(file.end - file.begin));
+            *disc = {folder, signature.hex()};
         }
     }
     app_path = saved;
     return ok;
 }
 
-// The discs whose set name was refused and told, by folder ("" the program's
-// own): once a disc, not once a frame nor once a search.
-std::set<std::string> told_discs;
+// The discs whose set name was refused and told: once a disc, not once a
+// frame nor once a search.
+std::set<disc_identity> told_discs;
 
-void tell_refused(const std::string& folder, const std::string& name)
+void tell_refused(const disc_identity& disc, const std::string& name)
 {
-    if (!told_discs.insert(folder).second) return;
+    if (!told_discs.insert(disc).second) return;
+    const std::string& folder = disc.first;
     const std::string file = (folder.empty() ? app_path : folder) + "dvd_version.txt";
     xer << "The disc version file '" << file << "' names no usable install set ('" << name << "'); still looking.\n";
     MACIBM_alert(0, "I cannot install from this DVD: its version file names no install set I can use.", file,
@@ -92,9 +104,10 @@ void tell_refused(const std::string& folder, const std::string& name)
 // from; a disc without one is told, once.
 int usable_set(const std::string& folder, std::string* name)
 {
-    if (!read_version_file(folder, name)) return 0;
+    disc_identity disc;
+    if (!read_version_file(folder, name, &disc)) return 0;
     if (INS_install_name_ok(*name)) return 1;
-    tell_refused(folder, *name);
+    tell_refused(disc, *name);
     return 0;
 }
 

@@ -19,7 +19,9 @@ int INS_install_name_ok(const std::string& name);
 // The check of one frame while stg.server_count is -1: when dvd_path +
 // "dvd_version.txt" has the disc header and a usable "VERSION" line,
 // install_name takes the name and stg.server_count becomes 0. 1 passed now.
-// A disc header without a usable line is told, once for each disc folder.
+// A disc header without a usable line is told, once for each disc: a disc is
+// its folder and its version file's bytes, so another disc at the same folder
+// is told again.
 int INS_check_disc_version();
 // While no disc to install from is known (stg.server_count -1), look for one
 // on each one-second tick, silently, in every place the start-up search looks:

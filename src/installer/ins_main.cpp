@@ -29,6 +29,27 @@ constexpr int default_dest_climbs = 10;
 
 frame_fn frame = MACIBM_event_proc;
 
+// A stored destination that start-up does not take (empty, or refused), kept
+// until the command line is known too, so that the telling names the folder
+// this run will use. Written by INS_load_settings, told and cleared by
+// INS_take_destination.
+struct untaken_stored_dest {
+    bool pending = false;
+    std::string path;
+} untaken_stored;
+
+// Tells the stored destination start-up did not take, if any, naming
+// dest_dir_path as the folder kept.
+void tell_untaken_stored()
+{
+    if (!untaken_stored.pending) return;
+    if (untaken_stored.path.empty())
+        xer << "The stored destination is empty; the installer keeps " << dest_dir_path << "\n";
+    else
+        INS_refuse_dest(untaken_stored.path, "preference file");
+    untaken_stored = {};
+}
+
 } // namespace
 
 // ---- folders ----------------------------------------------------------------------
@@ -68,13 +89,17 @@ const char* INS_path_argument(int argc, const char* const* argv)
 
 void INS_take_destination(int argc, const char* const* argv)
 {
-    if (const char* typed = INS_path_argument(argc, argv)) {
-        if (INS_refuse_dest(typed, "command line")) return;
+    const char* typed = INS_path_argument(argc, argv);
+    const bool typed_taken = typed && INS_dest_refusal(typed).empty();
+    if (typed_taken) {
         dest_dir_path = typed;
         ENG_normalise_dest_dir();
-        return;
     }
-    if (stg.always_ask_dir) pick_dest_path();
+    // Each refusal names the folder this run uses: the typed one when it is
+    // taken, else the stored one or the default.
+    tell_untaken_stored();
+    if (typed && !typed_taken) INS_refuse_dest(typed, "command line");
+    if (!typed && stg.always_ask_dir) pick_dest_path();
 }
 
 // ---- start state ------------------------------------------------------------------
@@ -96,14 +121,11 @@ void INS_load_settings()
     pref.IO_set(pref_set_installer, 0);
     if (stg.stream_count < 0) stg.stream_count = 0;
     if (stg.stream_count > max_stream_count) stg.stream_count = max_stream_count;
-    if (dest_dir_path.empty()) {
-        xer << "The stored destination is empty; the installer keeps " << fallback << "\n";
-        dest_dir_path = fallback;
-    }
     const std::string stored = dest_dir_path;
-    dest_dir_path = fallback; // what the refusal says the destination stays
     // Without a stored destination the default stays: it is not the file's to refuse.
-    if (stored == fallback || !INS_refuse_dest(stored, "preference file")) dest_dir_path = stored;
+    const bool taken = stored == fallback || INS_dest_refusal(stored).empty();
+    untaken_stored = {!taken, taken ? std::string() : stored};
+    dest_dir_path = taken ? stored : fallback;
     ENG_normalise_dest_dir();
 }
 

@@ -17,8 +17,10 @@ void INS_default_dest();
 // the alert button's label, install_name "Not Yet Scanned", the stg defaults.
 void INS_set_start_state();
 // Reads the installer preference file over the defaults; the stream count is
-// then held to 0..4 and a stored destination made absolute with one final '/'
-// (an empty one is refused: the default stays, with a log line).
+// then held to 0..4 and a stored destination made absolute with one final '/'.
+// A stored destination that cannot be used, an empty one included, is not
+// taken: the default stays, and INS_take_destination tells it (an empty one
+// with a log line, any other with its alert).
 void INS_load_settings();
 // The folder after "-path" when argv[1] is exactly "-path" and a folder
 // follows; else null.
@@ -26,7 +28,9 @@ const char* INS_path_argument(int argc, const char* const* argv);
 // The destination of this run: the "-path" folder (made absolute with one
 // final '/'; one that cannot be used, an empty one included, is refused with
 // its alert and the destination stays), else the folder chooser when the
-// always-ask setting is on.
+// always-ask setting is on. A stored destination INS_load_settings did not
+// take is told first; each refusal names the folder this run then uses, the
+// "-path" folder when it is taken.
 void INS_take_destination(int argc, const char* const* argv);
 
 // ---- the run ----------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "engine/decisions.h"
 #include "engine/folders.h"
 #include "engine/install_records.h"
-#include "engine/made_folders.h"
 #include "engine/manifest.h"
 #include "engine/product_lock.h"
 #include "engine/stg.h"
@@ -97,15 +96,17 @@ void INS_install_command()
     ops.reset_streams();
     stg.install_error = 0;
     ins_screen.run_complete = 0; // informed stays: the completion alert comes once a run of the program
-    // Each step ends the command when it says no: a destination whose folders
-    // cannot all be made (after the engine's one alert), a declined licence,
-    // a cancelled question. Nothing is asked after a no.
-    if (ops.make_dirs() && ops.handle_EULA() && ops.choose_files()) stg.run_phase = run_installing;
-    if (stg.run_phase == run_installing) return;
-    // A run that does not start takes back the empty folders it made and
-    // leaves the folder to other installers again.
-    ENG_remove_made_folders();
-    ENG_unlock_product_folder();
+    // A destination whose folders cannot all be made ends the command after
+    // the engine's one alert: no licence, no questions. The folders it did
+    // make stay, as after any INSTALL.
+    if (ops.make_dirs()) {
+        if (ops.handle_EULA()) stg.run_phase = run_installing;
+        // The files are chosen even after a declined licence; a run starts
+        // only with the licence accepted and no question cancelled.
+        if (!ops.choose_files()) stg.run_phase = run_idle;
+    }
+    // A run that does not start leaves the folder to other installers again.
+    if (stg.run_phase != run_installing) ENG_unlock_product_folder();
 }
 
 void INS_exit_command()

@@ -42,11 +42,11 @@ void INS_reset_screen(); // back to the start of a run; for tests
 // DESTINATION: the folder chooser; a chosen folder resets the streams and the
 // error, returns to run_idle and has a ready manifest examined again.
 void INS_destination_command();
-// INSTALL: streams reset, error cleared, folders made, the licence, the file
-// choice, each only after the one before said yes; run_installing when all
-// did. A command that ends earlier (folders that cannot be made, the licence
-// declined, a question cancelled) removes the empty folders it made and
-// releases the product folder.
+// INSTALL: streams reset, error cleared, folders made (folders that cannot
+// all be made end the command there, after one alert), the licence, then the
+// file choice whatever the licence's answer; run_installing when the licence
+// was accepted and no question was cancelled. The folders made stay whatever
+// the answers; a command that starts no run releases the product folder.
 void INS_install_command();
 // EXIT: streams reset (the extractions in flight stop), the product folder
 // released, run_done, and the frame loop ends after this frame.

@@ -3,7 +3,6 @@
 #include "engine/folders.h"
 #include "foundation/hl_types.h"
 #include "engine/install_records.h"
-#include "engine/made_folders.h"
 #include "engine/stg.h"
 
 #include <sys/resource.h>
@@ -147,41 +146,6 @@ TEST_F(Folders, ALongFolderLineCostsMemoryInProportionToItsLength)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-// What an INSTALL made it takes back when it goes no further: the folders
-// that stayed empty, innermost first; never a folder that was there before
-// it, one that something went into, or one put in the place of a made one.
-TEST_F(Folders, TheEmptyFoldersAnInstallMadeAreTakenBackAndNoOthers)
-{
-    std::filesystem::create_directories(product + "Aircraft"); // the user's, empty
-    add("Top/Aircraft/Trainer/readme.txt");
-    add("Top/Scenery/a/x.txt");
-    add("Top/Scenery/b/x.txt");
-    ASSERT_EQ(make_dirs(), 1);
-    write_file(product + "Output/logbooks/mine.txt", "a flight\n");
-    ASSERT_EQ(rename((product + "Scenery/a").c_str(), (tmp / "moved").c_str()), 0);
-    std::filesystem::create_directories(product + "Scenery/a"); // another folder under the made one's name
-    EXPECT_EQ(ENG_remove_made_folders(), 7);
-    for (const char* kept : {"Aircraft", "Output/logbooks", "Scenery/a"}) EXPECT_TRUE(is_dir(product + kept)) << kept;
-    EXPECT_TRUE(is_dir(tmp / "moved"));
-    for (const char* gone : {"Aircraft/Trainer", "Scenery/b", "Output/movies", "Resources"})
-        EXPECT_FALSE(std::filesystem::exists(product + gone)) << gone;
-    EXPECT_EQ(ENG_remove_made_folders(), 0); // forgotten once taken back
-
-    // A second INSTALL found everything there: it made nothing, so it takes nothing back.
-    ASSERT_EQ(make_dirs(), 1);
-    ASSERT_EQ(make_dirs(), 1);
-    EXPECT_EQ(ENG_remove_made_folders(), 0);
-    EXPECT_TRUE(is_dir(product + "Resources/preferences"));
-
-    // A fresh destination: the chain goes too, up to the folder that was there.
-    dest_dir_path = tmp / "new/deeper/Product/";
-    ASSERT_EQ(make_dirs(), 1);
-    EXPECT_EQ(ENG_remove_made_folders(), 15);
-    EXPECT_FALSE(std::filesystem::exists(tmp / "new"));
-    EXPECT_TRUE(is_dir(tmp.path()));
-    EXPECT_TRUE(alerts.alerts().empty());
 }
 
 // The examination found one folder; another installer's run renamed it away

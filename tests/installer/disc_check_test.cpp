@@ -127,9 +127,37 @@ TEST_F(DiscCheck, AnyOtherFileLeavesTheDiscUncheckedForTheNextFrame)
         EXPECT_EQ(install_name, no_install_name);
         EXPECT_EQ(stg.server_count, -1);
     }
-    // A version file with no usable name is told once for the disc, naming the file.
-    ASSERT_EQ(alerts.alerts().size(), 1u);
-    EXPECT_EQ(alerts.alerts()[0].lines.l2, dvd_path + "dvd_version.txt");
+    // Each of the four version files with no usable name is another disc at
+    // the same folder: each is told, naming the file.
+    ASSERT_EQ(alerts.alerts().size(), 4u);
+    for (const auto& told : alerts.alerts()) EXPECT_EQ(told.lines.l2, dvd_path + "dvd_version.txt");
+    alerts.alerts().clear();
+}
+
+// A refused disc is told once however often it is read, on each frame or each
+// search; another refused disc put in the same drive, mounted at the same
+// folder, is told too. The first one put back is the same disc: not again.
+TEST_F(DiscCheck, EachRefusedDiscIsToldOnceEvenAtTheSameFolder)
+{
+    const std::string first = "I\n900 version\nDVD\nVERSION .hidden\n";
+    const std::string second = "I\n900 version\nDVD\nDATE 2026\nVERSION ../up\n";
+    demo.mtab_path = disc / "no-mtab";
+    demo.fixed_folders = {dvd_path};
+    struct step {
+        const char* what;
+        const std::string* version_file;
+        size_t told_after;
+    } steps[] = {{"a refused disc", &first, 1}, {"another one in its place", &second, 2}, {"the first again", &first, 2}};
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.what);
+        marker(*s.version_file);
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(INS_check_disc_version(), 0);
+            INS_look_for_disc(1);
+        }
+        EXPECT_EQ(alerts.alerts().size(), s.told_after);
+    }
+    EXPECT_EQ(stg.server_count, -1);
     alerts.alerts().clear();
 }
 

@@ -481,10 +481,11 @@ TEST_F(EndToEnd, TheReadyScreenReplacesTheReadingWithoutInput)
     }
 }
 
-// DISAGREE ends the INSTALL there: nothing is asked, and the folders it made
-// before the licence, still empty, go again. An installed product is left as
-// it was, to the folder; a fresh folder is not there afterwards.
-TEST_F(EndToEnd, DisagreeAsksNothingAndLeavesTheFolderAsItWas)
+// DISAGREE installs nothing, whatever the questions after it are answered:
+// the files are still chosen, so an update asks about the file the user
+// modified (answered here with OVERWRITE), and the folders INSTALL made
+// before the licence stay, in an update and in a fresh folder alike.
+TEST_F(EndToEnd, DisagreeStillChoosesTheFilesKeepsTheFoldersAndInstallsNothing)
 {
     struct decline_case {
         const char* tag;
@@ -502,17 +503,27 @@ TEST_F(EndToEnd, DisagreeAsksNothingAndLeavesTheFolderAsItWas)
         ASSERT_TRUE(x.wait_for(60, [&] { return x.sub_window_open(); }, "the licence window"));
         x.shoot(std::string(c.tag) + "licence");
         x.press(at_disagree);
-        ASSERT_TRUE(x.wait_for(30, [&] { return x.main_screen_ready(); }, "the ready screen after DISAGREE"));
-        const bool asked = x.wait_for(3, [&] { return x.sub_window_open(); });
-        x.shoot(std::string(c.tag) + "declined");
-        ASSERT_FALSE(asked) << "a window opened after DISAGREE";
-        exit_with_status_zero(std::string(c.tag) + "exit");
         if (c.installed) {
-            expect_tree(sample.update_product, dest);
-        } else {
-            EXPECT_FALSE(fs::exists(dest)) << "the folders made for the declined install stayed";
+            answer_question(at_overwrite);
         }
-        EXPECT_EQ(log().find("File: "), std::string::npos) << "a modified file was asked about";
+        // A run that started would have taken INSTALL away in the frame of the command.
+        ASSERT_TRUE(x.wait_for(30, [&] { return x.main_screen_ready(); }, "the ready screen after DISAGREE"));
+        x.shoot(std::string(c.tag) + "declined");
+        exit_with_status_zero(std::string(c.tag) + "exit");
+        const std::string text = log();
+        EXPECT_EQ(text.find("EXPANDING"), std::string::npos) << "a file was installed after DISAGREE";
+        if (c.installed) {
+            EXPECT_NE(text.find("File: "), std::string::npos) << "the modified file was not asked about";
+            expect_files_untouched(sample.update_product, dest);
+            continue;
+        }
+        // Only folders, each one the product has.
+        ASSERT_TRUE(fs::is_directory(dest + "Resources/preferences")) << "the folders INSTALL made are gone";
+        for (const auto& e : fs::recursive_directory_iterator(dest)) {
+            const std::string rel = fs::relative(e.path(), dest).string();
+            EXPECT_TRUE(e.is_directory()) << rel << " is no folder";
+            EXPECT_TRUE(fs::is_directory(sample.fresh_expected + "/" + rel)) << rel << " is no folder of the product";
+        }
     }
 }
 

@@ -197,11 +197,13 @@ TEST_F(InstallerEntry, EmptyStoredDestinationIsRefused)
     cmdline.init_unix(2, argv);
     INS_load_settings();
     EXPECT_EQ(dest_dir_path, "/Skylume/");
-    EXPECT_NE(log.text().find("The stored destination is empty"), std::string::npos);
+    INS_take_destination(2, argv);
+    EXPECT_EQ(dest_dir_path, "/Skylume/");
+    EXPECT_NE(log.text().find("The stored destination is empty; the installer keeps /Skylume/\n"), std::string::npos);
 }
 
-// A stored destination the installer cannot take is refused as it is read: the
-// default stays, the user is told once in an alert, and the log line is short
+// A stored destination the installer cannot take is refused: the default
+// stays, the user is told once in an alert, and the log line is short
 // however long the stored path (one of 10 MB once wrote a line per file).
 TEST_F(InstallerEntry, StoredDestinationsThatCannotBeUsedAreRefusedOnce)
 {
@@ -223,6 +225,9 @@ TEST_F(InstallerEntry, StoredDestinationsThatCannotBeUsedAreRefusedOnce)
         write_prefs("_dest_dir_path " + c.stored + "\n");
         alert_recorder alerts;
         INS_load_settings();
+        EXPECT_EQ(dest_dir_path, "/Skylume/");
+        const char* no_path[] = {"installer"};
+        INS_take_destination(1, no_path);
         EXPECT_EQ(dest_dir_path, "/Skylume/");
         ASSERT_EQ(alerts.alerts().size(), 1u);
         EXPECT_EQ(alerts.alerts()[0].lines.l1, "I cannot use the destination from the preference file.");
@@ -258,6 +263,53 @@ TEST_F(InstallerEntry, PathArgument)
             ASSERT_NE(got, nullptr);
             EXPECT_STREQ(got, c.folder);
         }
+    }
+}
+
+// The stored destination and "-path" are weighed together: the "-path"
+// folder, when it can be used, is this run's destination, and every refusal
+// (the stored one's first) names the folder the run will use.
+TEST_F(InstallerEntry, EachRefusalNamesTheDestinationTheRunUses)
+{
+    struct both_case {
+        const char* what;
+        const char* stored; // the preference file's line value
+        std::vector<const char*> argv;
+        const char* dest;
+        std::vector<const char*> told; // each alert's first line, in order
+        const char* empty_line;        // the log line of an empty stored one; nullptr: none
+    };
+    const both_case cases[] = {
+        {"stored refused, no -path", "/data/Sky /", {"inst"}, "/Skylume/", {"preference file"}, nullptr},
+        {"stored refused, -path taken", "/data/Sky /", {"inst", "-path", "/data/sim"}, "/data/sim/",
+         {"preference file"}, nullptr},
+        {"both refused", "/data/Sky /", {"inst", "-path", "/data/sim /"}, "/Skylume/",
+         {"preference file", "command line"}, nullptr},
+        {"stored taken, -path refused", "/data/Sky", {"inst", "-path", "/data/sim /"}, "/data/Sky/",
+         {"command line"}, nullptr},
+        {"stored empty, -path taken", "", {"inst", "-path", "/data/sim/"}, "/data/sim/", {},
+         "The stored destination is empty; the installer keeps /data/sim/\n"},
+    };
+    for (const both_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        STG_set_defaults();
+        dest_dir_path = "/Skylume/";
+        write_prefs(std::string("_dest_dir_path ") + c.stored + "\n");
+        alerts.alerts().clear();
+        xer_capture lines;
+        INS_load_settings();
+        INS_take_destination(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(dest_dir_path, c.dest);
+        ASSERT_EQ(alerts.alerts().size(), c.told.size());
+        for (size_t i = 0; i < c.told.size(); ++i) {
+            const alert_lines& said = alerts.alerts()[i].lines;
+            EXPECT_EQ(said.l1, std::string("I cannot use the destination from the ") + c.told[i] + ".");
+            EXPECT_EQ(said.l4, std::string("The destination stays ") + c.dest + ".");
+        }
+        if (c.empty_line) {
+            EXPECT_NE(lines.text().find(c.empty_line), std::string::npos) << lines.text();
+        }
+        pref.unbind_all();
     }
 }
 

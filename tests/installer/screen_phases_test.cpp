@@ -48,8 +48,10 @@ TEST_F(ScreenPhases, TransitionTable)
          "pick_dest_path, reset_streams", dir_missing, run_idle, 0, 0},
         {"install accepted", dir_ready, run_idle, 1, INS_install_command, 1, 1, 1, 1, {},
          "reset_streams, make_dirs, handle_EULA, choose_files", dir_ready, run_installing, 0, 0},
-        {"install, licence declined: nothing more is asked", dir_ready, run_idle, 0, INS_install_command, 1, 1, 0,
-         1, {}, "reset_streams, make_dirs, handle_EULA", dir_ready, run_idle, 0, 0},
+        {"install, licence declined: the files are still chosen", dir_ready, run_idle, 0, INS_install_command, 1, 1,
+         0, 1, {}, "reset_streams, make_dirs, handle_EULA, choose_files", dir_ready, run_idle, 0, 0},
+        {"install, licence declined and a question cancelled", dir_ready, run_idle, 0, INS_install_command, 1, 1, 0,
+         0, {}, "reset_streams, make_dirs, handle_EULA, choose_files", dir_ready, run_idle, 0, 0},
         {"install, a question cancelled", dir_ready, run_idle, 0, INS_install_command, 1, 1, 1, 0, {},
          "reset_streams, make_dirs, handle_EULA, choose_files", dir_ready, run_idle, 0, 0},
         {"install into a refused destination", dir_ready, run_idle, 1, INS_install_command, 1, 0, 1, 1, {},
@@ -87,12 +89,12 @@ TEST_F(ScreenPhases, TransitionTable)
     }
 }
 
-// An INSTALL that ends before its run, at any of its noes, leaves the disc as
-// it found it: the empty folders it made go again, innermost first, while a
-// folder that was there before stays; the product folder is left to other
-// installers; nothing is asked after the no. The folders are made for real,
-// in an installed product (with an empty folder of its own) and in a fresh chain.
-TEST_F(ScreenPhases, AnInstallThatEndsBeforeItsRunTakesBackTheEmptyFoldersItMade)
+// An INSTALL that starts no run keeps every folder it made, in an installed
+// product and in a fresh chain alike, and leaves the product folder to other
+// installers. Folders that cannot all be made end it after one alert, before
+// the licence; a declined licence still has the files chosen, and nothing is
+// installed whatever the questions answered. The folders are made for real.
+TEST_F(ScreenPhases, AnInstallThatStartsNoRunKeepsTheFoldersItMade)
 {
     struct end_case {
         const char* name;
@@ -102,10 +104,12 @@ TEST_F(ScreenPhases, AnInstallThatEndsBeforeItsRunTakesBackTheEmptyFoldersItMade
         const char* calls; // of the fakes: make_dirs is the engine's own
     } cases[] = {
         {"installed: a folder cannot be made", "Skylume/", true, 1, 1, "reset_streams"},
-        {"installed: the licence declined", "Skylume/", false, 0, 1, "reset_streams, handle_EULA"},
+        {"installed: the licence declined", "Skylume/", false, 0, 1, "reset_streams, handle_EULA, choose_files"},
+        {"installed: declined, a question cancelled", "Skylume/", false, 0, 0,
+         "reset_streams, handle_EULA, choose_files"},
         {"installed: a question cancelled", "Skylume/", false, 1, 0, "reset_streams, handle_EULA, choose_files"},
         {"fresh: a folder cannot be made", "new/deeper/Skylume/", true, 1, 1, "reset_streams"},
-        {"fresh: the licence declined", "new/deeper/Skylume/", false, 0, 1, "reset_streams, handle_EULA"},
+        {"fresh: the licence declined", "new/deeper/Skylume/", false, 0, 1, "reset_streams, handle_EULA, choose_files"},
     };
     std::string too_deep = "Top/";
     for (int i = 0; i < 2100; ++i) too_deep += "e/";
@@ -129,20 +133,22 @@ TEST_F(ScreenPhases, AnInstallThatEndsBeforeItsRunTakesBackTheEmptyFoldersItMade
         script.log.clear();
         script.eula = c.eula;
         script.choose = c.choose;
+        script.grab_answers = {0, 0, 1};
         screen_fakes fakes(script);
         screen_ops with_real_folders = INS_screen_ops();
         with_real_folders.make_dirs = nullptr;
         INS_set_screen_ops(with_real_folders);
         alerts.alerts().clear();
         INS_install_command();
+        INS_install_slice(); // the frame goes on: no install step follows a command that started no run
         EXPECT_EQ(joined(script.log), c.calls);
         EXPECT_EQ(alerts.alerts().size(), c.too_deep ? 1u : 0u);
         EXPECT_EQ(stg.run_phase, run_idle);
         EXPECT_EQ(ENG_locked_folder_fd(), -1) << "the product folder is still locked";
-        EXPECT_TRUE(std::filesystem::is_directory(games + "Skylume/Aircraft"));
-        for (const char* made : {"Skylume/Aircraft/Trainer", "Skylume/Output", "Skylume/Resources", "Skylume/Scenery",
-                                 "new"})
-            EXPECT_FALSE(std::filesystem::exists(games + made)) << made << " was made and stayed";
+        const std::string product = games + c.dest;
+        for (const char* made : {"", "Aircraft", "Aircraft/Trainer", "Output/logbooks", "Resources/preferences"})
+            EXPECT_TRUE(std::filesystem::is_directory(product + made)) << made << " is gone";
+        EXPECT_EQ(std::filesystem::is_directory(product + "Scenery/tile"), !c.too_deep);
     }
 }
 

@@ -363,13 +363,11 @@ TEST_F(CloseWhileOpen, TheOpenSubWindowIsCancelledAndExitRuns)
         }
         EXPECT_EQ(x.exit_status(), 0) << said();
         EXPECT_TRUE(x.temp_folders().empty()) << "the run's temporary folder was left";
-        // Nothing is installed or changed; a cancelled INSTALL only takes back
-        // the empty folders it made before the window opened.
+        // Nothing is installed, changed or taken away: the folders INSTALL
+        // made before the window opened stay too.
         const std::map<std::string, std::string> after = tree();
-        for (const auto& [path, bytes] : before) {
-            if (bytes == "(folder)") continue;
+        for (const auto& [path, bytes] : before)
             EXPECT_EQ(after.count(path) ? after.at(path) : "(gone)", bytes) << path;
-        }
         for (const auto& entry : after)
             EXPECT_EQ(before.count(entry.first), 1u) << entry.first << " appeared after the close";
         EXPECT_NE(read_file(home + "/.skylume/Skylume Installer.prf").find("_dest_dir_path " + dest),
