@@ -195,7 +195,8 @@ bool fault_server::play(int fd, const fault_step& s)
     }
     case fault_step::wait_go: {
         const auto deadline = steady::now() + std::chrono::milliseconds(server_life_ms);
-        while (!released.load() && !stopping.load() && steady::now() < deadline)
+        // Each go() lets one wait_go step pass, so a script can pace several pieces.
+        while (!released.exchange(false) && !stopping.load() && steady::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }

@@ -47,7 +47,7 @@ public:
     int connections() const { return accepted.load(); }
     bool holding() const { return in_hold.load(); } // the script reached hold
     bool played() const { return done.load(); }     // the script has played out (hold or an end)
-    void go() { released.store(true); }             // lets a wait_go step pass
+    void go() { released.store(true); }             // lets the next wait_go step pass
 
 private:
     std::vector<fault_step> script;

@@ -190,13 +190,22 @@ TEST_F(slots_fixture, TimeOutCountsFromTheLastBodyDataAndNotBefore30Seconds)
 
 TEST_F(slots_fixture, ASlowTrickleNeverTimesOut)
 {
-    const std::string body(40, 't');
-    fault_server srv({send_bytes(reply("200 OK", "Content-Length: 40\r\n", ""), 0, 0), send_bytes(body, 4, 20)});
+    // Four pieces of the body, each sent only when the test has seen the one
+    // before and moved the frame clock on by 29 s: however slowly this machine
+    // runs, no two pieces arrive together.
+    const std::string piece(10, 't'), body = piece + piece + piece + piece;
+    std::vector<fault_step> script{send_bytes(reply("200 OK", "Content-Length: 40\r\n", ""))};
+    for (int i = 0; i < 4; ++i) {
+        script.push_back(step(fault_step::wait_go));
+        script.push_back(send_bytes(piece));
+    }
+    fault_server srv(script);
     use_proxy(srv.port());
     const std::string dest = dir / "0.zip";
     int r = net_running;
     std::uint64_t seen = 0;
     int jumps = 0;
+    srv.go();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (r == net_running && std::chrono::steady_clock::now() < deadline) {
         r = http.net_check(2, kServer, "/a.zip", dest);
@@ -204,6 +213,7 @@ TEST_F(slots_fixture, ASlowTrickleNeverTimesOut)
             seen = http.slots[2]->bytes_written;
             advance(29.0); // every piece comes 29 s of frame time after the last
             ++jumps;
+            srv.go();
         }
     }
     EXPECT_EQ(r, net_done);
