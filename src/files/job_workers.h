@@ -14,6 +14,11 @@
 #include <utility>
 #include <vector>
 
+// The workers a pool of files uses (the examination's digests, an install's
+// files in flight): the processors this process may run on (its affinity),
+// at most 8, at least 1. Any thread.
+unsigned default_job_workers();
+
 template <class Job>
 class job_workers {
 public:

@@ -9,7 +9,7 @@
 #include "engine/product_lock.h"
 #include "engine/stg.h"
 #include "engine/streams.h"
-#include "files/md5_pool.h"
+#include "files/job_workers.h"
 #include "engine_fixture.h"
 #include "foundation/hl_types.h"
 #include "foundation/hl_thread.h"
@@ -186,7 +186,7 @@ TEST_F(FilesInFlight, ThreadsStartWithThePoolNeverPerFile)
     const long before_first = TEST_threads_started();
     EXPECT_EQ(step_without_waiting([] { return false; }), 1);
     const long first_run = TEST_threads_started() - before_first;
-    EXPECT_LE(first_run, long(md5_pool::default_workers())) << "more threads than workers";
+    EXPECT_LE(first_run, long(default_job_workers())) << "more threads than workers";
     ENG_unlock_product_folder();
     const std::string other = tmp / "Other/";
     fs::create_directories(other);
