@@ -30,17 +30,12 @@ double ENG_file_room_kb(double kb, std::uint64_t frag)
 namespace {
 
 // The missing folders of the chain that ends in dest: dest itself and each
-// parent up to the first one there.
-std::uint64_t missing_chain(std::string folder)
+// parent up to the first one there ("/" is never made).
+std::uint64_t missing_chain(const std::string& dest)
 {
-    std::uint64_t missing = 0;
-    while (!folder.empty() && folder != "/" && file_is_absent(folder)) {
-        ++missing;
-        if (folder.back() == '/') folder.pop_back();
-        const std::size_t slash = folder.rfind('/');
-        if (slash == std::string::npos) break;
-        folder.resize(slash + 1);
-    }
+    std::size_t missing = 0;
+    IO_nearest_existing(dest, [](const std::string& level) { return level == "/" || !file_is_absent(level); },
+                        &missing);
     return missing;
 }
 

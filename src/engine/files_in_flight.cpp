@@ -67,6 +67,18 @@ std::size_t files_in_flight::held() const
     return results_.size();
 }
 
+unsigned files_in_flight::awake() const
+{
+    std::lock_guard<std::mutex> held(workers_.lock);
+    return workers_.awake();
+}
+
+std::uint64_t files_in_flight::wakes() const
+{
+    std::lock_guard<std::mutex> held(workers_.lock);
+    return workers_.wakes();
+}
+
 // With held locked: one file from the queue extracted here, unlocked. Its
 // own file when it waits there and may be taken (small, or no worker at
 // all); else, with workers, the first small file waiting; without any, the

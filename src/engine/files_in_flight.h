@@ -40,6 +40,10 @@ public:
     bool holds(int history) const;
     std::size_t held() const; // handed out and not yet collected
     unsigned workers() const { return workers_.wanted(); }
+    // For tests: the workers awake now (running a job, or woken for one), and
+    // the sleeping workers woken so far.
+    unsigned awake() const;
+    std::uint64_t wakes() const;
 
     // The held file of `history` once it is ready: true with `ready` set.
     // Waits at most `wait` seconds for it (negative: as long as it takes),

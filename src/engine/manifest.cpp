@@ -169,7 +169,7 @@ void examine_disk(const std::string& title)
                                                           ENG_is_empty_folder(app_path + dest_dir_path));
     const size_t count = sim_info.size();
     const size_t step = count / 200 > 0 ? count / 200 : 1;
-    md5_pool pool(md5_pool::default_workers());
+    md5_pool pool(default_job_workers());
     // Far enough ahead that the files after a few large ones keep every worker
     // busy while those are read; a path waiting costs only its string.
     const size_t ahead = 4096;

@@ -16,7 +16,7 @@
 #include "engine/leftovers.h"
 #include "engine/stg.h"
 #include "foundation/xtim.h"
-#include "files/md5_pool.h"
+#include "files/job_workers.h"
 #include "files/zip_io.h"
 
 #include <algorithm>
@@ -174,7 +174,7 @@ files_in_flight& the_flight()
     if (!flight) {
         static const int fork_noted = pthread_atfork(nullptr, nullptr, note_fork);
         (void)fork_noted;
-        flight = std::make_unique<files_in_flight>(md5_pool::default_workers());
+        flight = std::make_unique<files_in_flight>(default_job_workers());
         forked_since_flight = false;
     }
     return *flight;

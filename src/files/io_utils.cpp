@@ -113,20 +113,37 @@ int delete_file(std::string path)
     return 0;
 }
 
+std::string IO_nearest_existing(const std::string& folder, const std::function<bool(const std::string&)>& there,
+                                std::size_t* missing)
+{
+    std::string level = folder;
+    std::size_t not_there = 0;
+    std::string found;
+    while (!level.empty()) {
+        if (there(level)) {
+            found = level;
+            break;
+        }
+        ++not_there;
+        if (level == "/") break;
+        drop_trailing_slash(level);
+        const std::size_t slash = level.rfind('/');
+        if (slash == std::string::npos) break;
+        level.resize(slash + 1); // the parent, with its '/'
+    }
+    if (missing) *missing = not_there;
+    return found;
+}
+
 int IO_statvfs_nearest(const std::string& folder, struct statvfs* fs)
 {
-    std::string probe = folder;
     int err = ENOENT;
-    while (!probe.empty()) {
-        if (statvfs(probe.c_str(), fs) == 0) return 0;
+    const auto answers = [&](const std::string& level) {
+        if (statvfs(level.c_str(), fs) == 0) return true;
         err = errno;
-        if (probe == "/") break;
-        drop_trailing_slash(probe);
-        const std::size_t slash = probe.rfind('/');
-        if (slash == std::string::npos) break;
-        probe.resize(slash + 1); // the parent, with its '/'
-    }
-    return err;
+        return false;
+    };
+    return IO_nearest_existing(folder, answers).empty() ? err : 0;
 }
 
 int file_exists(std::string path)

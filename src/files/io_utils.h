@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 struct statvfs;
@@ -28,6 +29,15 @@ int file_is_absent(std::string path);
 int path_usable(const std::string& path, const char* who);
 // The longest full path the file calls take, in bytes (io_max_path).
 std::size_t path_limit();
+// The nearest level of folder that is there: folder itself when there(folder)
+// answers true, else the first of its parents, one level up at a time, that
+// is. A parent keeps its final '/' ("/a/b" and "/a/b/" both climb to "/a/",
+// then "/"); the climb ends with "/", or with the first level of a relative
+// name ("a/b/" climbs to "a/" only). "" when no level asked is there (and for
+// ""). *missing (when given): the levels asked that were not there. Paths as
+// given; there decides what counts, with app_path or not.
+std::string IO_nearest_existing(const std::string& folder, const std::function<bool(const std::string&)>& there,
+                                std::size_t* missing = nullptr);
 // statvfs of folder (as given) or, while it is not there yet, of its nearest
 // existing parent: the file system it will be made on. 0, else the errno of
 // the last folder asked ("" and a relative name with no parent: ENOENT).

@@ -6,6 +6,7 @@
 #include "foundation/hl_thread.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -13,6 +14,11 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+// The workers a pool of files uses (the examination's digests, an install's
+// files in flight): the processors this process may run on (its affinity),
+// at most 8, at least 1. Any thread.
+unsigned default_job_workers();
 
 template <class Job>
 class job_workers {
@@ -82,11 +88,14 @@ public:
     {
         if (sleeping_ <= waking_) return false;
         ++waking_;
+        ++wakes_;
         jobs_ready_.notify_one();
         return true;
     }
     // With lock held: the workers started and not waiting for a job, or woken for one.
     unsigned awake() const { return static_cast<unsigned>(threads_.size()) - sleeping_ + waking_; }
+    // With lock held: the sleeping workers woken so far; for tests.
+    std::uint64_t wakes() const { return wakes_; }
 
 private:
     static void* serve(void* self)
@@ -126,6 +135,7 @@ private:
     bool stop_ = false;
     unsigned sleeping_ = 0; // under lock: workers waiting for a job
     unsigned waking_ = 0;   // under lock: of those, the ones notified and not yet running
+    std::uint64_t wakes_ = 0; // under lock: wake_one calls that woke a sleeper
     std::condition_variable jobs_ready_;
     std::vector<std::thread> threads_;
 };

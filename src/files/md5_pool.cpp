@@ -5,10 +5,6 @@
 #include "files/io_paths.h"
 #include "files/md5.h"
 
-#include <algorithm>
-#include <thread>
-
-#include <sched.h>
 #include <sys/stat.h>
 
 md5_pool::md5_pool(unsigned workers)
@@ -18,18 +14,6 @@ md5_pool::md5_pool(unsigned workers)
 }
 
 md5_pool::~md5_pool() = default; // the workers end first: jobs not started are dropped, nobody waits for them
-
-unsigned md5_pool::default_workers()
-{
-    // The processors this process may run on: under taskset or a container's
-    // limit that is fewer than the machine has, and more workers would only
-    // take turns on them.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const int usable = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-    const unsigned cores = usable > 0 ? static_cast<unsigned>(usable) : std::thread::hardware_concurrency();
-    return std::max(1u, std::min(8u, cores));
-}
 
 void md5_pool::digest(const std::string& full, result& r)
 {

@@ -123,11 +123,9 @@ bool copy_selection(const std::string& folder, char* out, std::size_t out_size)
 // neighbours listed, not on an empty list. folder: absolute, ends in '/'.
 std::string nearest_existing(const std::string& folder)
 {
-    std::string at = folder;
-    while (at.size() > 1 && !dir_exists(at)) {
-        const std::size_t slash = at.find_last_of('/', at.size() - 2);
-        at = slash == std::string::npos ? "/" : at.substr(0, slash + 1);
-    }
+    const auto there = [](const std::string& level) { return level == "/" || dir_exists(level); };
+    std::string at = IO_nearest_existing(folder, there);
+    if (at.empty()) at = "/"; // a relative name none of whose levels is there
     if (at != folder) xer << "Folder chooser: " << folder << " does not exist; it opens on " << at << "\n";
     return at;
 }

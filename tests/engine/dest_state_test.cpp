@@ -110,6 +110,37 @@ TEST_F(DestState, WhatAFolderHeld)
     EXPECT_EQ(ENG_dest_state(base + "linked/", own), dest_foreign);
 }
 
+// A product whose Output and Resources were moved to another disc, each left
+// as a link in their place, is still the product: its marker folders are
+// looked for with links followed. A link to a file, or to nothing, is no folder.
+TEST_F(DestState, MarkerFoldersReachedThroughLinks)
+{
+    list_in_manifest();
+    const std::set<std::string> own = ENG_product_top_names();
+    const std::string base = tmp.path() + "/";
+    make(base + "other disc/", {"Output/logbooks/", "Resources/data.txt", "a file"});
+    struct link_case {
+        const char* what;
+        const char* output_to; // below base
+        dest_state expected;
+        int holds_markers;
+    } cases[] = {
+        {"Output a link to a folder elsewhere", "other disc/Output", dest_product, 1},
+        {"Output a link to a file", "other disc/a file", dest_foreign, 0},
+        {"Output a link to nothing", "other disc/gone", dest_foreign, 0},
+    };
+    int n = 0;
+    for (const link_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = base + "case" + std::to_string(++n) + "/";
+        make(folder, {"Airfoils/", "Instructions/"});
+        fs::create_directory_symlink(base + "other disc/Resources", folder + "Resources");
+        fs::create_symlink(base + c.output_to, folder + "Output");
+        EXPECT_EQ(ENG_dest_state(folder, own), c.expected);
+        EXPECT_EQ(ENG_holds_marker_folders(folder), c.holds_markers);
+    }
+}
+
 // One disc with a Linux file (so the install asks for the rename), installed
 // into a folder prepared per case, here or at the top of a chroot.
 class DestRename : public disc_install_fixture {

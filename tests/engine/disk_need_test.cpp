@@ -71,10 +71,11 @@ protected:
         std::uint64_t bytes; // listed as their whole kB, rounded up
     };
     // Files of 0, 1, 4096 and 4097 bytes, one in the product folder itself and
-    // the others in new folders; a file that is gone and one for another
-    // system add nothing.
+    // the others in new folders, one three folders down whose parents hold no
+    // file; a file that is gone and one for another system add nothing.
     const std::vector<listed> files = {
-        {"empty.txt", 0}, {"A/one.txt", 1}, {"A/B/four.bin", 4096}, {"A/B/C/more.bin", 4097}, {"D/more.bin", 4097},
+        {"empty.txt", 0},   {"A/one.txt", 1},     {"A/B/four.bin", 4096}, {"A/B/C/more.bin", 4097},
+        {"D/more.bin", 4097}, {"E/F/G/deep.bin", 1},
     };
     std::string manifest()
     {
@@ -114,23 +115,24 @@ TEST_F(DiskNeed, FilesInWholeFragmentsAndAFragmentForEachNewFolder)
         std::function<void()> make;
         std::uint64_t new_folders;
     } cases[] = {
-        // New/ and Skylume/; A, A/B, A/B/C and D; the seven fixed folders.
-        {"a new product folder in a new folder", fresh, [] {}, 2 + 4 + 7},
-        {"an empty product folder", product, [&] { fs::remove_all(product); fs::create_directories(product); }, 4 + 7},
+        // New/ and Skylume/; A, A/B, A/B/C and D; E, E/F and E/F/G; the seven fixed folders.
+        {"a new product folder in a new folder", fresh, [] {}, 2 + 4 + 3 + 7},
+        {"an empty product folder", product, [&] { fs::remove_all(product); fs::create_directories(product); },
+         4 + 3 + 7},
         {"some folders there already", product,
          [&] {
              fs::remove_all(product);
              put_file("A/note.txt", "mine");
              fs::create_directories(product + "Output/logbooks");
          },
-         2 + 1 + 5},
+         2 + 1 + 3 + 5},
     };
     for (const dest_case& c : cases) {
         SCOPED_TRACE(c.name);
         c.make();
         dest_dir_path = c.dest;
         ASSERT_EQ(read_directory(m, "t"), dir_ready);
-        EXPECT_EQ(stg.disk_kb, 0 + 1 + 4 + 5 + 5) << "the content as listed";
+        EXPECT_EQ(stg.disk_kb, 0 + 1 + 4 + 5 + 5 + 1) << "the content as listed";
         EXPECT_EQ(stg.disk_need_kb, double((file_fragments(frag) + c.new_folders) * frag) / 1024);
     }
     // What those files and folders really take on this file system is within the need.

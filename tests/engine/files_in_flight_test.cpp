@@ -9,7 +9,7 @@
 #include "engine/product_lock.h"
 #include "engine/stg.h"
 #include "engine/streams.h"
-#include "files/md5_pool.h"
+#include "files/job_workers.h"
 #include "engine_fixture.h"
 #include "foundation/hl_types.h"
 #include "foundation/hl_thread.h"
@@ -20,9 +20,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -186,7 +189,7 @@ TEST_F(FilesInFlight, ThreadsStartWithThePoolNeverPerFile)
     const long before_first = TEST_threads_started();
     EXPECT_EQ(step_without_waiting([] { return false; }), 1);
     const long first_run = TEST_threads_started() - before_first;
-    EXPECT_LE(first_run, long(md5_pool::default_workers())) << "more threads than workers";
+    EXPECT_LE(first_run, long(default_job_workers())) << "more threads than workers";
     ENG_unlock_product_folder();
     const std::string other = tmp / "Other/";
     fs::create_directories(other);
@@ -360,6 +363,115 @@ TEST(FilesInFlightFailure, AWorkerOutOfMemoryEndsThroughTheFatalRecord)
     THREAD_shutdown();
     EXPECT_EQ(read_file(out + "third.txt"), "third.txt\n");
     EXPECT_FALSE(fs::exists(out + "lost.txt"));
+}
+
+// ---- wakes: a sleeping worker is woken only for work ------------------------------------
+
+// A stand-in extraction that tells who ran it: on the collector's thread it
+// ends at once; on a worker it waits at the gate until the test opens it, so
+// that a file a worker has begun stays in flight for as long as a test needs.
+struct gate_struct {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    unsigned waiting = 0; // workers inside an extraction, at the gate
+    std::thread::id collector;
+} gate;
+
+int extract_at_gate(const std::string&, const zip_listed_file&, zip_ready_file& ready, zip_stop)
+{
+    std::unique_lock<std::mutex> held(gate.m);
+    if (std::this_thread::get_id() == gate.collector) {
+        ready.log = "collector";
+        return 0;
+    }
+    ++gate.waiting;
+    gate.cv.notify_all();
+    gate.cv.wait(held, [] { return gate.open; });
+    --gate.waiting;
+    ready.log = "worker";
+    return 0;
+}
+
+class FilesInFlightWakes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::lock_guard<std::mutex> held(gate.m);
+        gate.open = false;
+        gate.waiting = 0;
+        gate.collector = std::this_thread::get_id();
+    }
+    // Before the pool ends: its workers are joined, and none may be left at the gate.
+    void TearDown() override { open_gate(); }
+    void open_gate()
+    {
+        std::lock_guard<std::mutex> held(gate.m);
+        gate.open = true;
+        gate.cv.notify_all();
+    }
+    void hand_out(int h, std::uint64_t bytes)
+    {
+        flight.hand_out(h, "f" + std::to_string(h) + ".zip", {"", "f" + std::to_string(h), 0, ""}, bytes);
+    }
+    // Waits (60 s at most, for a loaded machine) until `n` workers are at the
+    // gate and every other one sleeps.
+    bool settled(unsigned n)
+    {
+        for (auto until = clock_type::now() + std::chrono::seconds(60); clock_type::now() < until;) {
+            {
+                std::lock_guard<std::mutex> held(gate.m);
+                if (gate.waiting == n && flight.awake() == n) return true;
+            }
+            usleep(1000);
+        }
+        return false;
+    }
+    // Who extracted history h's file, once collected; "nobody" when it was not.
+    std::string collected_by(int h, double wait)
+    {
+        zip_ready_file ready;
+        return flight.collect(h, wait, ready) ? ready.log : "nobody";
+    }
+
+    files_in_flight flight{2, extract_at_gate};
+};
+
+// Small files that the awake worker's share covers wake no sleeping worker:
+// they wait in the queue, and the collector extracts them itself in their
+// turn. A large file then wakes the sleeper, for a worker of its own.
+TEST_F(FilesInFlightWakes, SmallFilesWithinTheAwakeWorkersShareWakeNone)
+{
+    hand_out(0, 64 << 20);
+    ASSERT_TRUE(settled(1)) << "the large file never reached a worker, or the other worker never slept";
+    const std::uint64_t woken = flight.wakes();
+    for (int h = 1; h <= 4; ++h) hand_out(h, 1000);
+    EXPECT_EQ(flight.wakes(), woken) << "a small file woke a worker";
+    EXPECT_EQ(flight.awake(), 1u);
+    for (int h = 1; h <= 4; ++h) EXPECT_EQ(collected_by(h, 0), "collector") << "file " << h;
+
+    hand_out(5, 64 << 20);
+    EXPECT_EQ(flight.wakes(), woken + 1) << "the large file woke no worker";
+    open_gate();
+    EXPECT_EQ(collected_by(0, -1), "worker");
+    EXPECT_EQ(collected_by(5, -1), "worker");
+}
+
+// A collector that waits for a file a worker has begun, with nothing left in
+// the queue, wakes no sleeping worker: there is nothing it could take.
+TEST_F(FilesInFlightWakes, ACollectorWaitingForABegunFileWakesNone)
+{
+    hand_out(0, 64 << 20);
+    ASSERT_TRUE(settled(1)) << "the large file never reached a worker, or the other worker never slept";
+    const std::uint64_t woken = flight.wakes();
+    // Its worker is held at the gate: the file cannot be ready, however long the collector waits.
+    EXPECT_EQ(collected_by(0, 0), "nobody");
+    EXPECT_EQ(collected_by(0, 0.01), "nobody");
+    EXPECT_EQ(flight.wakes(), woken) << "the waiting collector woke a worker";
+    EXPECT_EQ(flight.awake(), 1u);
+    open_gate();
+    EXPECT_EQ(collected_by(0, -1), "worker");
+    EXPECT_EQ(flight.wakes(), woken);
 }
 
 } // namespace

@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +154,56 @@ TEST(Exists, PathsTheFileCallsTake)
     EXPECT_EQ(path_usable(std::string(io_max_path, 'x'), "t"), 1);
     EXPECT_EQ(path_usable(std::string(io_max_path + 1, 'x'), "t"), 0);
     EXPECT_NE(log.text().find("t: path too long"), std::string::npos);
+}
+
+// The climb to the nearest level that is there: each level asked once, from
+// the folder up, every parent with its final '/'; a relative name climbs no
+// further than its first level, an absolute one to "/".
+TEST(NearestExisting, ClimbsOneLevelAtATime)
+{
+    struct climb_case {
+        const char* folder;
+        std::set<std::string> there;
+        const char* found;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"/a/b/", {"/a/b/", "/a/", "/"}, "/a/b/", {"/a/b/"}},
+        {"/a/b/c/", {"/a/", "/"}, "/a/", {"/a/b/c/", "/a/b/", "/a/"}},
+        {"/a/b/c", {"/a/", "/"}, "/a/", {"/a/b/c", "/a/b/", "/a/"}},
+        {"/a/b//", {"/"}, "/", {"/a/b//", "/a/b/", "/a/", "/"}},
+        {"//a/", {"/"}, "/", {"//a/", "//", "/"}},
+        {"/", {"/"}, "/", {"/"}},
+        {"/a/", {}, "", {"/a/", "/"}},
+        {"a/b/", {"a/"}, "a/", {"a/b/", "a/"}},
+        {"a/b/", {"/"}, "", {"a/b/", "a/"}},
+        {"a", {"/"}, "", {"a"}},
+        {"", {"/"}, "", {}},
+    };
+    for (const climb_case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.folder + "\"");
+        std::vector<std::string> asked;
+        const auto there = [&](const std::string& level) {
+            asked.push_back(level);
+            return c.there.count(level) != 0;
+        };
+        std::size_t missing = 99;
+        EXPECT_EQ(IO_nearest_existing(c.folder, there, &missing), c.found);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(missing, c.asked.size() - (*c.found ? 1 : 0)) << "the levels not there";
+    }
+}
+
+// On the file system: the file system a folder not made yet will be on, and
+// the errno of the last level asked when none answers.
+TEST(NearestExisting, StatvfsOfTheNearestFolderThere)
+{
+    temp_dir dir;
+    struct statvfs here, fs;
+    ASSERT_EQ(statvfs(dir.path().c_str(), &here), 0);
+    EXPECT_EQ(IO_statvfs_nearest(dir / "not/yet/made/", &fs), 0);
+    EXPECT_EQ(fs.f_fsid, here.f_fsid);
+    EXPECT_EQ(IO_statvfs_nearest("", &fs), ENOENT);
+    EXPECT_EQ(IO_statvfs_nearest("no-such-relative-folder/", &fs), ENOENT);
 }
 
 } // namespace

@@ -104,15 +104,17 @@ TEST(ZipToFile, FileTimesAreTheEntriesLocalTimesAcrossZoneChanges)
     };
     const struct {
         const char* zone;
+        long june_offset; // seconds east of UTC on 15 June 2007, to tell the zone from the UTC it falls back to
         std::vector<when> dates;
     } zones[] = {
-        {"Europe/Berlin",
+        {"Europe/Berlin", 2 * 3600,
          {{2007, 6, 15, 10, 0, 0, false}, {2007, 6, 15, 10, 30, 10, false}, {2007, 6, 15, 10, 59, 58, false},
           {2007, 3, 25, 2, 30, 0, false}, {2007, 3, 25, 1, 59, 58, false}, {2007, 3, 25, 3, 0, 0, false},
           {2007, 10, 28, 2, 30, 0, true}, {2007, 10, 28, 3, 10, 0, false}, {2007, 12, 31, 23, 59, 58, false},
           {2007, 6, 15, 10, 63, 62, false}, {2007, 0, 0, 10, 0, 0, false}, {2007, 13, 5, 10, 0, 0, false}}},
-        {"Australia/Lord_Howe", {{2007, 10, 28, 1, 45, 0, false}, {2007, 10, 28, 2, 15, 0, false},
-                                 {2007, 10, 28, 2, 45, 0, false}, {2008, 4, 6, 1, 45, 0, true}}},
+        {"Australia/Lord_Howe", 10 * 3600 + 1800,
+         {{2007, 10, 28, 1, 45, 0, false}, {2007, 10, 28, 2, 15, 0, false}, {2007, 10, 28, 2, 45, 0, false},
+          {2008, 4, 6, 1, 45, 0, true}}},
     };
     const char* old_tz = std::getenv("TZ");
     const std::string saved = old_tz ? old_tz : "";
@@ -120,6 +122,14 @@ TEST(ZipToFile, FileTimesAreTheEntriesLocalTimesAcrossZoneChanges)
         SCOPED_TRACE(z.zone);
         setenv("TZ", z.zone, 1);
         tzset();
+        // Without its data the zone falls back to UTC, which has no change of offset to test.
+        const std::time_t june = 1181908800; // 2007-06-15 12:00 UTC
+        std::tm seen{};
+        if (!localtime_r(&june, &seen) || seen.tm_gmtoff != z.june_offset) {
+            ADD_FAILURE() << "the zone did not load (is the time-zone data installed?): " << seen.tm_gmtoff
+                          << " s east of UTC in June, not " << z.june_offset;
+            continue;
+        }
         std::vector<zip_entry_spec> entries;
         for (std::size_t i = 0; i < z.dates.size(); ++i) {
             const when& w = z.dates[i];

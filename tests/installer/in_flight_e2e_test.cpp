@@ -3,6 +3,7 @@
 // next installer; a run that ends on a failed file stops the extractions it
 // had started. A disc of a small file and eight files of 512 MiB of zeros (their
 // archives take half a megabyte each), none of which gets to finish.
+#include "files/job_workers.h"
 #include "support/disc_fixture.h"
 #include "support/e2e_driver.h"
 #include "support/testkit.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -84,14 +83,7 @@ protected:
     // How many large files the installer extracts at once: its workers, one
     // for each processor it may run on (it inherits this process's affinity,
     // as under taskset), at most eight.
-    static std::size_t expected_in_flight()
-    {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        const int usable = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-        const unsigned cores = usable > 0 ? unsigned(usable) : std::thread::hardware_concurrency();
-        return std::max(1u, std::min({cores, 8u, unsigned(large_files)}));
-    }
+    static std::size_t expected_in_flight() { return std::min(default_job_workers(), unsigned(large_files)); }
     // Waits until every worker has a large file well under way.
     void wait_for_files_in_flight(const std::string& shot)
     {
