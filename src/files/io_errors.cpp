@@ -11,12 +11,9 @@ thread_local int sErrLine;
 
 namespace {
 
-struct err_msg {
-    int code;
-    const char* text;
-};
-
-const err_msg kErrMsgs[] = {
+// One row per code: error_str takes the first row of a code, so a second row
+// would never be shown.
+const error_row kErrMsgs[] = {
     {err_zip_open, "We were unable to open a zip file. It may be missing or damaged"},
     {err_zip_read, "We were unable to read from a zip file. It may be missing or damaged"},
     {err_zip_create, "We were unable to create a zip file"},
@@ -34,8 +31,6 @@ const err_msg kErrMsgs[] = {
     {UNZ_INTERNALERROR, "The zip library failed on a compressed file. It may be damaged"},
     {UNZ_PARAMERROR, "The zip library could not work on a compressed file. It may be damaged"},
     {-1, "A file could not be read or written: a link, a file time or a compressed file on the disk"},
-    {EDQUOT, "Disk quota exceeded. Perhaps your hard drive is full"},
-    {ELOOP, "Too many levels of symbolic links"},
     {EOVERFLOW, "Value too large for defined data type"},
     {ETXTBSY, "Text file busy: a program that is running cannot be replaced"},
     {EOPNOTSUPP, "Operation not supported by the file system"},
@@ -108,9 +103,11 @@ const err_msg kErrMsgs[] = {
 
 } // namespace
 
+const error_row* error_table() { return kErrMsgs; }
+
 std::string error_str(int code)
 {
-    for (const err_msg* m = kErrMsgs; m->text; ++m)
+    for (const error_row* m = kErrMsgs; m->text; ++m)
         if (m->code == code) return m->text;
     char buf[256];
     std::snprintf(buf, sizeof buf, "Unknown error occurred (%d)", code);

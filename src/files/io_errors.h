@@ -42,6 +42,13 @@ extern thread_local const char* sErrFile; // per thread: extractions run on work
 extern thread_local int sErrLine;
 #define IO_SET_ERR_LOCATION() (sErrFile = "Files/io_utils", sErrLine = __LINE__)
 
+// One row of the message table.
+struct error_row {
+    int code;
+    const char* text;
+};
+const error_row* error_table(); // the table error_str searches, ended by a row with a null text
+
 std::string error_str(int code);  // the message (also for the zip library's codes); "Unknown error occurred (%d)" without a row
 int show_del_err(int result);      // 0: deletion failures are never shown
 int show_make_dir_err(int result); // 1 when result is non-zero and not EEXIST

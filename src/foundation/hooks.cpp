@@ -76,6 +76,7 @@ void close_log(int save)
 
 void no_unfocus() {}
 void no_pulse(float) {}
+void no_movie_wind() {}
 int no_threaded_gl() { return 0; }
 void* no_loader(void*&) { return nullptr; }
 bool no_loader_current(void*, void*) { return false; }
@@ -84,6 +85,7 @@ alert_fn alert_hook = main_thread_alert;
 finishup_fn finishup_hook = close_log;
 unfocus_fn unfocus_hook = no_unfocus;
 pulse_fn pulse_hook = no_pulse;
+movie_wind_fn movie_wind_hook = no_movie_wind;
 loader_hooks loader_hook{no_threaded_gl, no_loader, no_loader_current};
 
 template <typename Fn>
@@ -112,6 +114,7 @@ std::string MACIBM_alert_location(const char* file, int line)
 finishup_fn MACIBM_set_finishup_hook(finishup_fn fn) { return swap_hook(finishup_hook, fn, &close_log); }
 unfocus_fn BTN_set_unfocus_hook(unfocus_fn fn) { return swap_hook(unfocus_hook, fn, &no_unfocus); }
 pulse_fn COLR_set_pulse_hook(pulse_fn fn) { return swap_hook(pulse_hook, fn, &no_pulse); }
+movie_wind_fn QTIM_set_wind_hook(movie_wind_fn fn) { return swap_hook(movie_wind_hook, fn, &no_movie_wind); }
 
 loader_hooks MACIBM_set_loader_hooks(const loader_hooks& hooks)
 {
@@ -139,6 +142,7 @@ void __MACIBM_alert(int wind, std::string l1, std::string l2, std::string l3, st
 void MACIBM_finishup(int save) { finishup_hook(save); }
 void BTN_unfocus_any() { unfocus_hook(); }
 void COLR_set_pulse(float v) { pulse_hook(v); }
+void QTIM_draw_wind() { movie_wind_hook(); }
 
 int OGL_threaded_avail() { return loader_hook.threaded_avail(); }
 void* MACIBM_make_context_loader(void*& handle) { return loader_hook.make(handle); }

@@ -1,10 +1,10 @@
 // hooks.h - the calls this layer makes upward, into subsystems built on it.
 //
-// The alert window, the ordered exit, the keyboard focus, the colour table and
-// the GL loader contexts for threads live in higher layers. The upper layer
-// installs its handler at start-up, tests install recorders. The default alert
-// is the one shown before a window exists (console, memory report, log); a
-// fatal alert ends the process.
+// The alert window, the ordered exit, the keyboard focus, the colour table,
+// the movie window's panels and the GL loader contexts for threads live in
+// higher layers. The upper layer installs its handler at start-up, tests
+// install recorders. The default alert is the one shown before a window exists
+// (console, memory report, log); a fatal alert ends the process.
 #pragma once
 
 #include <string>
@@ -27,6 +27,7 @@ using alert_window_fn = void (*)(int wind, const alert_lines& lines, int type, c
 using finishup_fn = void (*)(int save);
 using unfocus_fn = void (*)();
 using pulse_fn = void (*)(float v); // gets the pulse value 0.4..1.0 each frame
+using movie_wind_fn = void (*)();   // draws the movie window's panels
 
 // GL loader contexts for threads: whether threads may have one (the capability
 // record's threaded_avail), making one on the creating thread (a GLXContext,
@@ -44,6 +45,7 @@ finishup_fn MACIBM_set_finishup_hook(finishup_fn fn);
 alert_window_fn MACIBM_set_alert_window_hook(alert_window_fn fn); // nullptr: no window, the console block
 unfocus_fn BTN_set_unfocus_hook(unfocus_fn fn);
 pulse_fn COLR_set_pulse_hook(pulse_fn fn);
+movie_wind_fn QTIM_set_wind_hook(movie_wind_fn fn); // the default draws nothing
 loader_hooks MACIBM_set_loader_hooks(const loader_hooks& hooks); // null members: defaults
 
 // The one alert entry of the system. On a thread other than the main thread,
@@ -77,6 +79,9 @@ void BTN_unfocus_any();
 
 // Hands the frame's pulse value to the colour table.
 void COLR_set_pulse(float v);
+
+// Draws the movie window through the widget set; qtim_class::qtim_wind.
+void QTIM_draw_wind();
 
 // The loader-context calls of the thread layer, through the installed hooks.
 int OGL_threaded_avail();                             // 0 by default

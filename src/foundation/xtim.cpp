@@ -3,6 +3,7 @@
 //   microsecond reading and stopwatch
 //   xtim_update: period tracks, tick flags, mouse timing, pulse
 //   profiler and calendar helpers
+//   the movie window, drawn by the widget set
 #include "foundation/xtim.h"
 
 #include "foundation/hl_types.h"
@@ -14,6 +15,8 @@
 
 xtim_class xtim;
 qtim_class qtim;
+
+void qtim_class::qtim_wind() { QTIM_draw_wind(); }
 
 namespace {
 

@@ -43,7 +43,7 @@ public:
 
 extern xtim_class xtim;
 
-// Movie recording: nothing on this platform.
+// Movie recording: nothing on this platform, and nothing opens its window.
 class qtim_class {
 public:
     void stop_thread() {}
@@ -51,6 +51,10 @@ public:
     void mov_toggle(int) {}
     int mov_per_frame() { return 0; } // 0: the frame loop swaps the buffers itself
     void draw_record_lgt() {}
+    // The movie window: a whole-window panel and one panel that says there
+    // are no movies here; wx1, wy1 receive where the next panel may start.
+    // Drawn by the widget set through QTIM_draw_wind. GL context current.
+    void qtim_wind();
 };
 
 extern qtim_class qtim;

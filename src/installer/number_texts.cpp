@@ -71,24 +71,3 @@ void set_size_str(float kilobytes, std::string* out)
         *out += " Gig";
     }
 }
-
-int str_to_int(const std::string& text)
-{
-    if (text.empty()) return -1;
-    for (char c : text)
-        if (!(c >= '0' && c <= '9') && c != '+' && c != '-') return -1;
-    size_t start = 0;
-    int sign = 1;
-    if (text[0] == '+' || text[0] == '-') {
-        sign = text[0] == '-' ? -1 : 1;
-        start = 1;
-    }
-    const size_t count = text.size() - start;
-    if (count < 1 || count > 9) return -1;
-    int value = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        if (text[i] == '+' || text[i] == '-') return -1; // a sign only leads
-        value = value * 10 + (text[i] - '0');
-    }
-    return sign * value;
-}

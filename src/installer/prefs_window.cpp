@@ -4,7 +4,7 @@
 #include "engine/stg.h"
 #include "files/http.h"
 #include "foundation/hl_types.h"
-#include "installer/number_texts.h"
+#include "foundation/str_to_int.h"
 #include "installer/screen_draw.h"
 #include "shell/frame.h"
 #include "shell/subwin.h"

@@ -2,16 +2,16 @@
 // text of Korean menus.
 //
 //   lines      the reader's line rules over the mapped bytes
-//   numbers    the number field of a line
+//   fields     a line's number field and its text
 //   glyphs     char_string_to_int_string
-//   reader     MACIBM_read_menus
+//   reader     MACIBM_read_menus; number fields read with str_to_int, so a
+//              field that is no number gives -1
 #include "shell/menus.h"
 
 #include "files/xmap.h"
 #include "foundation/hl_types.h"
 #include "foundation/hooks.h"
-
-#include <climits>
+#include "foundation/str_to_int.h"
 
 namespace {
 
@@ -38,30 +38,7 @@ std::string next_line(const char*& cursor, const char* end)
     return line;
 }
 
-// ---- numbers ---------------------------------------------------------------------------
-
-constexpr std::size_t max_number_field = 499;
-
-// A decimal integer with an optional sign; -1 when the field is empty, longer
-// than the format allows, holds anything but digits and signs, or does not
-// fit an int.
-int field_to_int(const std::string& field)
-{
-    if (field.empty() || field.size() > max_number_field) return -1;
-    for (char c : field)
-        if (!((c >= '0' && c <= '9') || c == '+' || c == '-')) return -1;
-    std::size_t p = 0;
-    long long sign = 1;
-    if (field[p] == '+' || field[p] == '-') sign = field[p++] == '-' ? -1 : 1;
-    long long value = 0;
-    for (; p < field.size() && field[p] >= '0' && field[p] <= '9'; ++p) {
-        value = value * 10 + (field[p] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) return -1;
-    }
-    value *= sign;
-    if (value > INT_MAX || value < INT_MIN) return -1;
-    return static_cast<int>(value);
-}
+// ---- fields ---------------------------------------------------------------------------
 
 // Number field up to the first space (a tab does not end it), then the text
 // after the spaces that follow it.
@@ -132,13 +109,13 @@ void MACIBM_read_menus(std::string folder, std::string file)
         if (title_line.empty()) break;
         split_line(title_line, number, text);
         as_glyphs_when_korean(text);
-        MACIBM_create_menu(m, field_to_int(number), text);
+        MACIBM_create_menu(m, str_to_int(number), text);
         for (int i = 0;; ++i) {
             const std::string line = next_line(cursor, map.end);
             if (line.empty() || line == "-") break;
             split_line(line, number, text);
             as_glyphs_when_korean(text);
-            MACIBM_append_menu(m, i, field_to_int(number), text, 0);
+            MACIBM_append_menu(m, i, str_to_int(number), text, 0);
         }
     }
     map.cursor = cursor;

@@ -3,7 +3,7 @@
 //   shared helpers     atlas quads, ids, mouse tests
 //   frames             the three stretch shapes
 //   labels             splitting and drawing widget texts
-//   windows            panels over the sub-window, close boxes
+//   windows            panels over the sub-window, close boxes, the movie window
 #include "ui/btn_frames.h"
 
 #include "foundation/hl_types.h"
@@ -280,6 +280,15 @@ void BTN_fillwin(int titled, int style)
     else
         BTN_frame2(style, 10, 10, mnw.wind_dx - 20, mnw.wind_dy - 40, "");
 }
+
+void BTN_movie_wind()
+{
+    BTN_fillwin(1, 21);
+    BTN_subwin(0.0f, 15, -1, -1, -1, 296, "NO QUICKTIME MOVIES FOR LINUX... SORRY!", &wx1, &wy1);
+}
+
+// The movie object lives below the widget set and draws its window through it.
+const bool movie_wind_taken = (QTIM_set_wind_hook(BTN_movie_wind), true);
 
 int BTN_zap_boxes(int alternate)
 {

@@ -38,6 +38,9 @@ void BTN_subwin(float top_reserve, int style, float x, float y, float w, float h
                 float* next_x, float* next_y);
 void BTN_fillwin(int titled, int style);   // covers the current sub-window
 int BTN_zap_boxes(int alternate);          // the close boxes; 1 on a press on either
+// The movie window (qtim_class::qtim_wind): the titled window panel, then a
+// 296 high panel saying there are no movies; wx1, wy1 get the next origin.
+void BTN_movie_wind();
 
 // ---- shared by the widgets ----------------------------------------------------
 // A quad from atlas pixels: screen x0..x1, y0..y1 from cell s0..s1, t0..t1 of a

@@ -98,11 +98,18 @@ void index_alert(const char* where)
                    __LINE__);
 }
 
-// The clock's pulse: the blinking level and the profile colours follow it.
+// The six pulsing colours, each a hue whose brightness follows the clock's
+// pulse: the components are factors of the pulse value. Entry 80 is the red of
+// a highlighted label.
+const float pulse_hues[6][3] = {{1, 1, 1},       {1, 0.5f, 0},       {1, 0.3f, 0.3f},
+                                {0.3f, 0.3f, 1}, {0.2f, 0.8f, 0.2f}, {0.7f, 0.7f, 0.2f}};
+
+// The clock's pulse: the blinking level and the pulsing colours follow it.
 void take_pulse(float v)
 {
     colr.pulse_level = v;
-    for (int i = col_profile_0; i < col_profile_0 + 6; ++i) colr.assign(i, v, v, v);
+    for (int i = 0; i < 6; ++i)
+        colr.assign(col_profile_0 + i, pulse_hues[i][0] * v, pulse_hues[i][1] * v, pulse_hues[i][2] * v);
 }
 
 const bool pulse_taken = (COLR_set_pulse_hook(take_pulse), true);

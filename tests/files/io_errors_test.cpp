@@ -110,6 +110,22 @@ TEST(ErrorStr, OwnCodesAreDistinctWithTextsOfTheirOwn)
     }
 }
 
+// error_str answers with the first row of a code: a second row of the same
+// code could never be read.
+TEST(ErrorStr, EachCodeHasOneRow)
+{
+    std::set<int> seen;
+    std::size_t rows = 0;
+    for (const error_row* m = error_table(); m->text; ++m, ++rows) {
+        SCOPED_TRACE(m->code);
+        EXPECT_TRUE(seen.insert(m->code).second) << "a second row: " << m->text;
+        EXPECT_EQ(error_str(m->code), m->text);
+    }
+    EXPECT_GT(rows, 50u);
+    EXPECT_EQ(error_str(ELOOP), "A link stands where a file was expected, or links lead in a loop");
+    EXPECT_EQ(error_str(EDQUOT), "Disk quota exceeded. Perhaps you have used all the space you are allowed");
+}
+
 TEST(ErrorStr, OnlyRealFolderFailuresAreShown)
 {
     EXPECT_EQ(show_make_dir_err(0), 0);

@@ -450,7 +450,7 @@ TEST(ErrorStr, EveryZipCodeReadsPlainly)
         {err_zip_too_big, "more than 2 GB"},
         {err_file_open, "could not open a file"},
         {ENOSPC, "full"},
-        {EDQUOT, "full"},
+        {EDQUOT, "quota exceeded"},
         {EFBIG, "too large"},
         {ENOMEM, "memory"},
         {EROFS, "read-only"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -100,13 +101,14 @@ TEST_F(MenuFiles, BlocksBecomeMenusAndSubmenus)
 
 TEST_F(MenuFiles, LineRules)
 {
-    // "- " is no end line; "12" alone has an empty text; CR LF and NUL end lines;
-    // trailing blanks belong to the text; a tab does not end the number field.
+    // "- " is no end line but an item whose number field "-" is no number;
+    // "12" alone has an empty text; CR LF and NUL end lines; trailing blanks
+    // belong to the text; a tab does not end the number field.
     menu_file(header + "0 Tools\r\n- \r\n12\r\n5   Spaced out  \0 3\tx rest\n-\n0 Next\n"s);
     EXPECT_EQ(read_fatal(), "");
     const std::vector<item_struct>& items = menu[0].items;
     ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0].command, 0);
+    EXPECT_EQ(items[0].command, -1);
     EXPECT_EQ(items[0].text, "");
     EXPECT_EQ(items[1].command, 12);
     EXPECT_EQ(items[1].text, "");
@@ -117,22 +119,48 @@ TEST_F(MenuFiles, LineRules)
     EXPECT_EQ(menu[1].title, "Next") << "a file may end inside a block";
 }
 
-TEST_F(MenuFiles, NumberFields)
+// A number field is a signed number of one to nine digits; anything else is
+// no number and reads as -1: an item's command, or a menu's item code.
+TEST_F(MenuFiles, NumberFieldThatIsNoNumberGivesMinusOne)
 {
-    const std::string long_499(499, '1'), long_500(500, '1');
-    menu_file(header + "0 M\n+42 a\n-7 b\nx9 c\n" + long_500 + " d\n99999999999 e\n00000000000000000000000000005 f\n-\n");
+    const struct {
+        std::string field;
+        int command;
+    } items[] = {
+        {"+42", 42},       {"-7", -7},          {"007", 7},          {"999999999", 999999999},
+        {"x9", -1},        {"-", -1},           {"+", -1},           {"--5", -1},
+        {"1-2", -1},       {"12+", -1},         {"8.0", -1},         {"1000000000", -1},
+        {"0000000005", -1}, {std::string(500, '1'), -1},
+    };
+    std::string body = header + "0 M\n";
+    for (const auto& r : items) body += r.field + " t\n";
+    menu_file(body + "-\n");
     EXPECT_EQ(read_fatal(), "");
-    const std::vector<item_struct>& items = menu[0].items;
-    ASSERT_EQ(items.size(), 6u);
-    const int want[] = {42, -7, -1, -1, -1, 5};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(items[i].command, want[i]) << items[i].text;
+    ASSERT_EQ(menu[0].items.size(), std::size(items));
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        SCOPED_TRACE(items[i].field.substr(0, 12));
+        EXPECT_EQ(menu[0].items[i].command, items[i].command);
+    }
 }
 
-TEST_F(MenuFiles, BadParentCodeRaisesTheModelsAlertInsteadOfReadingOutside)
+TEST_F(MenuFiles, MenuLineCodeThatIsNoNumberNamesNoItem)
 {
-    menu_file(header + "0 File\n1 Open\n-\nzz Sub\n-\n");
-    EXPECT_EQ(read_fatal(), "Parent item out of range in create_menu!||");
-    menu_file(header + "0 File\n1 Open\n-\n5 Sub\n-\n");
+    // Item code -1 is no item of any menu: the model refuses it.
+    const struct {
+        const char* field;
+        std::string fatal;
+    } menus[] = {
+        {"1", ""}, // item 1 of menu 0: a submenu
+        {"zz", "Parent item out of range in create_menu!||"},
+        {"+", "Parent item out of range in create_menu!||"},
+        {"1-1", "Parent item out of range in create_menu!||"},
+    };
+    for (const auto& r : menus) {
+        SCOPED_TRACE(r.field);
+        menu_file(header + "0 File\n1 Open\n2 Quit\n-\n" + r.field + " Sub\n-\n");
+        EXPECT_EQ(read_fatal(), r.fatal);
+    }
+    menu_file(header + "0 File\n1 Open\n-\n5 Sub\n-\n"); // a number, but no such item
     EXPECT_EQ(read_fatal(), "Parent item out of range in create_menu!||");
 }
 

@@ -1,6 +1,7 @@
 // Frames, labels, panels and close boxes: the pieces drawn and the texts placed.
 #include "btn_fixture.h"
 
+#include "foundation/xtim.h"
 #include "ui/btn_frames.h"
 
 using namespace btn;
@@ -267,6 +268,29 @@ TEST_F(widgets, WholeWindowPanelWithATopBar)
     const auto quads = of_kind("quad");
     EXPECT_NEAR(quads.back().t0(), 487, 1e-3); // style 1 bar last
     EXPECT_FLOAT_EQ(quads.back().x1(), 400);
+}
+
+TEST_F(widgets, MovieWindowSaysThereAreNoMovies)
+{
+    mnw.wind_dx = 500;
+    mnw.wind_dy = 400;
+    stls.title = "Movie";
+    wx1 = wy1 = 0;
+    frame([] { qtim.qtim_wind(); });
+    const auto texts = of_kind("string");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "Movie"); // the window panel, with its close boxes' style
+    EXPECT_EQ(texts[0].colour, 40);
+    EXPECT_EQ(texts[1].text, "NO QUICKTIME MOVIES FOR LINUX... SORRY!");
+    EXPECT_EQ(texts[1].colour, 47); // style 15's title, 16 below the panel's top
+    EXPECT_FLOAT_EQ(texts[1].v[1], 290);
+    // The panel (10, 10, 480, 296), drawn 9 units wider and 4 higher.
+    const auto quads = of_kind("quad");
+    ASSERT_FALSE(quads.empty());
+    EXPECT_FLOAT_EQ(quads.back().x1(), 499);
+    EXPECT_FLOAT_EQ(quads.back().y1(), 310);
+    EXPECT_FLOAT_EQ(wx1, 500);
+    EXPECT_FLOAT_EQ(wy1, 316);
 }
 
 TEST_F(widgets, PanelStylesTakeTheirOwnCapsOutsetsAndTitleColours)

@@ -349,6 +349,19 @@ TEST_F(list_test, EmptyRangeDrawsOnlyTheFieldAndLeavesTheValuesAlone)
     bool label = false;
     for (const draw_call& c : of_kind("string")) label |= c.text == "File:";
     EXPECT_TRUE(label);
+
+    // The arrows still move the selection, and the scroll follows it, unclamped.
+    list_frame(press_at(100, 180)); // focus
+    type(0, SKYD_VK_UP);
+    list_frame();
+    EXPECT_EQ(selection, -4);
+    EXPECT_EQ(scroll, 6); // -4 is above the top row (7 - 10): it becomes the top row
+    type(0, SKYD_VK_DOWN);
+    type(0, SKYD_VK_DOWN);
+    list_frame();
+    EXPECT_EQ(selection, -2);
+    EXPECT_EQ(scroll, 6);
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(list_test, SingleItemHasNoSliderAndCanBeDoubleClicked)

@@ -116,9 +116,24 @@ TEST(ColourTable, IndexOutsideTheTableIsCaught)
 
 TEST(ColourTable, PulseFromTheClock)
 {
-    COLR_set_pulse(0.4f);
-    EXPECT_EQ(colr.pulse_level, 0.4f);
-    for (int i = 78; i <= 83; ++i) expect_rgb(colr.rgb[i], 0.4f, 0.4f, 0.4f);
+    // Each pulsing entry keeps its hue while its brightness follows the pulse.
+    const struct {
+        int index;
+        float r, g, b; // the colour at pulse 1
+    } hues[] = {{78, 1, 1, 1},       {79, 1, 0.5f, 0},       {80, 1, 0.3f, 0.3f},
+                {81, 0.3f, 0.3f, 1}, {82, 0.2f, 0.8f, 0.2f}, {83, 0.7f, 0.7f, 0.2f}};
+    for (float v : {0.4f, 0.7f, 1.0f}) {
+        SCOPED_TRACE(v);
+        COLR_set_pulse(v);
+        EXPECT_EQ(colr.pulse_level, v);
+        for (const auto& h : hues) {
+            SCOPED_TRACE(h.index);
+            expect_rgb(colr.rgb[h.index], h.r * v, h.g * v, h.b * v);
+        }
+        // The highlighted label's red stays red at every brightness.
+        EXPECT_GT(colr.rgb[80][0], 3 * colr.rgb[80][1]);
+        EXPECT_EQ(colr.rgb[80][1], colr.rgb[80][2]);
+    }
     expect_rgb(colr.rgb[84], 1, 0, 1); // the next colour keeps its own
 }
 
