@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const file_version_struct& v : h.versions) {
             fuzz_expect(!path_has_no_file(v.path), "an accepted path names a file");
             fuzz_expect(path_stays_inside(v.path), "an accepted path stays inside the product folder");
+            fuzz_expect(v.download_kb >= 0 && v.disk_kb >= 0, "an accepted size is never negative");
         }
     }
     return 0;

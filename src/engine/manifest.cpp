@@ -55,6 +55,16 @@ struct body_scanner : text_cursor {
         skip_blanks();
         return loose_integer();
     }
+    // A size in whole kB after optional blanks, by the same rule in 64 bits;
+    // false for one that is negative or does not fit (kb is then 0).
+    bool size(float& kb)
+    {
+        skip_blanks();
+        std::int64_t value = 0;
+        const bool usable = loose_integer64(value) && value >= 0;
+        kb = usable ? static_cast<float>(value) : 0.0f;
+        return usable;
+    }
 };
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -73,21 +83,23 @@ void refuse_path(const char* why, const std::string& path)
 }
 
 // Reads one FILE line's fields; the scanner stands after the keyword.
-file_version_struct read_file_line(body_scanner& s, const std::string& folder, std::string& name)
+// sizes_usable is false when either size is negative or too large: such an
+// entry's size bound and the totals would be meaningless.
+file_version_struct read_file_line(body_scanner& s, const std::string& folder, std::string& name, bool& sizes_usable)
 {
     file_version_struct v;
     v.match_code = clamp(s.integer(), 0, 4);
     v.platform = clamp(s.integer(), 0, 6);
     v.aux_code = s.integer();
-    v.download_kb = static_cast<float>(s.integer());
-    v.disk_kb = static_cast<float>(s.integer());
+    sizes_usable = s.size(v.download_kb);
+    sizes_usable = s.size(v.disk_kb) && sizes_usable;
     v.sig_want = s.field();
     name = s.name();
     v.path = folder + name;
     return v;
 }
 
-void take_entry(file_version_struct&& v, std::string& previous_path)
+void take_entry(file_version_struct&& v, bool sizes_usable, std::string& previous_path)
 {
     if (sim_info.empty() || v.path != previous_path) sim_info.emplace_back();
     previous_path = v.path;
@@ -97,6 +109,8 @@ void take_entry(file_version_struct&& v, std::string& previous_path)
         refuse_path("I am reading the directory text file and found a path that leaves the product folder!", v.path);
     if (!path_fits_system(v.path))
         refuse_path("I am reading the directory text file and found a path that is too long!", v.path);
+    if (!sizes_usable)
+        refuse_path("I am reading the directory text file and found a size that is negative or too large!", v.path);
     sim_info.back().versions.push_back(std::move(v));
 }
 
@@ -198,8 +212,9 @@ int ENG_parse_manifest_body(const char* begin, const char* end, const char* file
         if (s.keyword("DIR")) {
             folder = s.name();
         } else if (s.keyword("FILE")) {
-            file_version_struct v = read_file_line(s, folder, name);
-            if (!dropped_by_network_build(name)) take_entry(std::move(v), previous_path);
+            bool sizes_usable = true;
+            file_version_struct v = read_file_line(s, folder, name, sizes_usable);
+            if (!dropped_by_network_build(name)) take_entry(std::move(v), sizes_usable, previous_path);
             if (file_lines_seen++ % 500 == 0)
                 dir_progress_bar(0, static_cast<float>(s.p - file_start), static_cast<float>(end - file_start), 0,
                                  title, name);

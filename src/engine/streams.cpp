@@ -249,7 +249,7 @@ bool install_from_network(int s, file_version_struct& v, const file_paths& p)
         next.download_server[s] = stg.server_index;
     }
     const int r = http.net_check(slot, server_name[stg.server_index], p.source, temp_archive(s),
-                                 ENG_listed_download_limit(v.download_kb));
+                                 ENG_listed_bytes(v.download_kb));
     if (r == net_running) {
         const float f = http.percent_done(slot) * 0.01f; // -0.01 while the length is unknown
         stg.done_ratio = f;
@@ -342,11 +342,15 @@ int ENG_pick_server(float r, int server_count)
     return index < 0 ? 0 : index > count - 1 ? count - 1 : index;
 }
 
-std::uint64_t ENG_listed_download_limit(float kb)
+std::uint64_t ENG_listed_bytes(float kb)
 {
-    if (!(kb > 0.0f)) return 0;
-    if (kb >= 1e15f) return UINT64_MAX; // past any real file: bounded only by the type
-    return (static_cast<std::uint64_t>(std::ceil(kb)) + 1) * 1024;
+    // Past 2^24 a float keeps whole kB only to its nearest step, which may lie
+    // below the listed size: the step above it covers the size as listed.
+    const float listed = kb > 16777216.0f ? std::nextafter(kb, HUGE_VALF) : kb;
+    const double whole = listed > 0.0f ? std::ceil(static_cast<double>(listed)) : 0.0; // a NaN counts as 0
+    const double bytes = (whole + 1.0) * 1024.0;
+    if (bytes >= 18446744073709551616.0) return UINT64_MAX; // 2^64: past any real file, bounded by the type
+    return static_cast<std::uint64_t>(bytes);
 }
 
 int grab_files()
@@ -362,21 +366,11 @@ int grab_files()
     return 1;
 }
 
-namespace {
-// The bytes a file listed at disk_kb may hold: whole kB, so up to the next kB; 0 (no bound) for 0.
-unsigned long long listed_bytes(float disk_kb)
-{
-    if (!(disk_kb > 0)) return 0;
-    if (disk_kb >= 1e12f) return 0; // past any disk: no bound, and no overflow
-    return (static_cast<unsigned long long>(std::ceil(disk_kb)) + 1) * 1024;
-}
-} // namespace
-
 zip_listed_file ENG_listed_file(const file_version_struct& v)
 {
     // The archive may write only the listed file, within its listed size and
     // with its signature, and make links only inside the product folder.
-    zip_listed_file listed{dest_dir_path, v.path, listed_bytes(v.disk_kb), v.sig_want};
+    zip_listed_file listed{dest_dir_path, v.path, ENG_listed_bytes(v.disk_kb), v.sig_want};
     trim_dest_folder(listed.path);
     return listed;
 }

@@ -68,9 +68,10 @@ void ENG_report_extraction(int r, const std::string& archive, const std::string&
 // count, so lower indices come up more often; always a valid table index.
 int ENG_pick_server(float r, int server_count);
 
-// The most bytes a download listed at kb may take: the manifest lists whole
-// kB, so up to the next kB is allowed. 0 (no bound) for a listed size of 0.
-std::uint64_t ENG_listed_download_limit(float kb);
+// The most bytes a file or a download listed at kb may hold: the manifest
+// lists whole kB, so up to the next kB is allowed; a file listed at 0 kB is
+// bounded like any other (1024 bytes). Never 0, which would mean no bound.
+std::uint64_t ENG_listed_bytes(float kb);
 
 // The installer's private temporary folder: made fresh for the run (mode
 // 0700) and set as temp_path; removed with its contents at the end. Start-up

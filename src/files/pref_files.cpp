@@ -153,13 +153,19 @@ bool sync_file(const std::string& path)
 
 // The file a save replaces: a symbolic link is followed to its target, so that
 // the rename updates the target and the link stays, but only along links of the
-// user's own; a link somebody else could have planted is never written through.
+// user's own; a link somebody else could have planted is never written through,
+// and a FIFO, a folder or a device is never opened. target is the full path
+// either way, so that a refusal is told with it.
 bool save_target(const std::string& path, std::string& target)
 {
-    const std::string full = ouf_target_path(path);
-    if (UTL_write_target(full, target)) return true;
-    IO_log("prefs: " + full + " is a link the program may not write through; not saved");
-    ouf_alert_cannot_save(full);
+    target = ouf_target_path(path);
+    std::string resolved, why;
+    if (UTL_write_target(target, resolved, &why)) {
+        target = resolved;
+        return true;
+    }
+    IO_log("prefs: " + target + " is " + why + ", which the program may not write; not saved");
+    ouf_alert_cannot_save(target);
     return false;
 }
 
@@ -201,6 +207,7 @@ scan_class::scan_class(const std::string& path, int mode) : mode(mode)
     // The reader refuses these paths, so a file saved under one would never be read back.
     const bool path_ok = IO_path_dirchars_ok(path, "prefs") == 1;
     if (mode == 1) {
+        final_path = ouf_target_path(path); // the refusals below are told with it
         if (!path_ok || !save_target(path, final_path)) return;
         temp_path = final_path + ".tmp";
         if (!may_replace(final_path, kept_mode)) return;

@@ -40,6 +40,35 @@ struct text_cursor {
     // 32-bit wrap-around: the format's numbers are read this loosely.
     int loose_integer()
     {
+        const bool negative = loose_sign();
+        std::uint32_t value = 0;
+        for (; !at_end() && !TXT_is_space(*p); ++p)
+            value = value * 10u + static_cast<std::uint32_t>(static_cast<unsigned char>(*p) - '0');
+        return static_cast<int>(negative ? 0u - value : value);
+    }
+
+    // The same rule in 64 bits, for the sizes of files that may pass 4 GiB:
+    // false when the value does not fit a signed 64-bit integer (the field is
+    // still stepped over), so that a hostile number never wraps into one that
+    // looks plausible. out receives the value when it fits.
+    bool loose_integer64(std::int64_t& out)
+    {
+        const bool negative = loose_sign();
+        std::int64_t value = 0;
+        bool fits = true;
+        for (; !at_end() && !TXT_is_space(*p); ++p) {
+            const int digit = static_cast<unsigned char>(*p) - '0';
+            fits = fits && !__builtin_mul_overflow(value, 10, &value) && !__builtin_add_overflow(value, digit, &value);
+        }
+        if (negative) fits = fits && !__builtin_sub_overflow(std::int64_t{0}, value, &value);
+        if (fits) out = value;
+        return fits;
+    }
+
+private:
+    // The sign of a loose number: true after a '-' that no '+' cancels.
+    bool loose_sign()
+    {
         bool negative = false;
         if (!at_end() && *p == '-') {
             negative = true;
@@ -49,9 +78,6 @@ struct text_cursor {
             negative = false;
             ++p;
         }
-        std::uint32_t value = 0;
-        for (; !at_end() && !TXT_is_space(*p); ++p)
-            value = value * 10u + static_cast<std::uint32_t>(static_cast<unsigned char>(*p) - '0');
-        return static_cast<int>(negative ? 0u - value : value);
+        return negative;
     }
 };

@@ -38,31 +38,60 @@ bool plain_file_ok(const struct stat& st)
     return S_ISREG(st.st_mode) && (st.st_uid == geteuid() || st.st_nlink <= 1);
 }
 
+// What stands at a name that is not a plain file.
+const char* kind_of(const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISREG(st.st_mode)) return "a second name of another user's file";
+    return "not a plain file";
+}
+
+// Fills *why (when asked for) and refuses.
+int refused(std::string* why, const std::string& text)
+{
+    if (why) *why = text;
+    return 0;
+}
+
+// The end of a link chain, named: what a link leads to says where it ends.
+std::string at_end_of_chain(bool through_link, const std::string& at, const std::string& what)
+{
+    return through_link ? "a link to " + what + " (" + at + ")" : what;
+}
+
 } // namespace
 
 // ---- where a write may go ---------------------------------------------------
 
-int UTL_write_target(const std::string& path, std::string& target)
+int UTL_write_target(const std::string& path, std::string& target, std::string* why)
 {
     std::string at = path;
     bool through_link = false;
     for (int hops = 0; hops <= max_links; ++hops) {
         struct stat st;
         if (lstat(at.c_str(), &st) != 0) {
-            if (errno != ENOENT || through_link) return 0; // a link into nothing is refused
+            if (errno == ENOENT && through_link) return refused(why, "a link into nothing (" + at + ")");
+            if (errno != ENOENT)
+                return refused(why, at_end_of_chain(through_link, at, "a name that cannot be examined"));
             target = at;
             return 1;
         }
         if (!S_ISLNK(st.st_mode)) {
-            if (!plain_file_ok(st)) return 0;
-            if (through_link && st.st_uid != geteuid()) return 0;
+            if (!plain_file_ok(st)) return refused(why, at_end_of_chain(through_link, at, kind_of(st)));
+            if (through_link && st.st_uid != geteuid())
+                return refused(why, at_end_of_chain(through_link, at, "another user's file"));
             target = at;
             return 1;
         }
-        if (st.st_uid != geteuid() || !read_link(at, at)) return 0;
+        if (st.st_uid != geteuid())
+            return refused(why, at == path ? "another user's link" : "a link through another user's link (" + at + ")");
+        if (!read_link(at, at)) return refused(why, "a link that cannot be read (" + at + ")");
         through_link = true;
     }
-    return 0;
+    return refused(why, "a chain of more than " + std::to_string(max_links) + " links");
 }
 
 // ---- opening ----------------------------------------------------------------

@@ -12,8 +12,9 @@
 // chain and the final target (a regular file) belong to the user the program
 // runs as, as a user's own dotfile links do. 1 with target set; 0 when the
 // write must not happen (a link of another user's, a link into nothing or to a
-// folder or device, a path that is not a regular file).
-int UTL_write_target(const std::string& path, std::string& target);
+// folder or device, a path that is not a regular file); why (when given) then
+// says what stands there, as "a FIFO", "a folder" or "another user's link".
+int UTL_write_target(const std::string& path, std::string& target, std::string* why = nullptr);
 
 // ---- opening ----------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <vector>
 
@@ -92,10 +93,17 @@ int real_launch(const std::string& program, const std::string& argument)
     return launch_app(program, argument);
 }
 
+void real_cancel(int slot)
+{
+    if (slot < 0 || slot >= slot_count) return;
+    delete http.slots[slot]; // closes the file it was writing
+    http.slots[slot] = nullptr;
+}
+
 } // namespace
 
 const about_ops about_real_ops = {real_net_check, real_progress, calc_file_md5, real_make_private_folder,
-                                  real_unzip, real_launch};
+                                  real_unzip, real_launch, real_cancel};
 
 // ---- state -------------------------------------------------------------------------
 
@@ -107,6 +115,32 @@ void show_message(const std::string& text)
 {
     about_check.err_msg = text;
     set_ins_state(ins_showing_message);
+}
+
+// What a try that does not go ahead leaves: the archive, whole or in part, and
+// the private folder with whatever was unpacked into it. Both are this
+// program's own, made under names nobody else chose.
+void discard_update_files()
+{
+    if (delete_file(about_archive_file) != 0 && file_exists(about_archive_file))
+        xer << "About: the downloaded installer " << app_path << about_archive_file << " could not be removed.\n";
+    about_check_struct& a = about_check;
+    if (!a.installer_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(app_path + a.installer_folder, ec); // links inside go, never followed
+        if (ec)
+            xer << "About: the folder " << app_path << a.installer_folder << " could not be removed: " << ec.message()
+                << "\n";
+    }
+    a.installer_folder.clear();
+    a.installer_app_name.clear();
+}
+
+// The try ends here: told in the window, its files gone.
+void give_up(const std::string& text)
+{
+    discard_update_files();
+    show_message(text);
 }
 
 std::string with_error(const char* format, int code)
@@ -121,8 +155,13 @@ std::string where_to_get_it()
     return "Please get the new installer from " + std::string(about_site_name) + ".";
 }
 
-void apply(const about_decision& d)
+void apply(const about_decision& d, const about_ops& ops)
 {
+    // A new decision replaces a try under way: its download and what it unpacked are not wanted any more.
+    if (about_check.ins_state == ins_awaiting_download || about_check.ins_state == ins_awaiting_launch) {
+        ops.cancel(slot_installer);
+        discard_update_files();
+    }
     about_check.is_beta = d.is_beta;
     if (d.has_message) about_check.err_msg = d.message;
     about_check.installer = d.offered;
@@ -162,12 +201,12 @@ bool archive_verified(const about_ops& ops)
 void unpack_downloaded(const about_ops& ops)
 {
     if (!archive_verified(ops)) {
-        delete_file(about_archive_file);
-        show_message("The installer downloaded from the net did not pass its check. " + where_to_get_it());
+        give_up("The installer downloaded from the net did not pass its check. " + where_to_get_it());
         return;
     }
     std::string folder;
     int c = ops.make_private_folder(folder);
+    about_check.installer_folder = c == 0 ? folder : std::string(); // from here on, the try's to remove
     std::string first;
     if (c == 0) c = ops.unzip(about_archive_file, folder, &first);
     if (c == 0) {
@@ -178,10 +217,9 @@ void unpack_downloaded(const about_ops& ops)
         }
     }
     if (c != 0) {
-        show_message(with_error("There was an error unzipping the installer: %s (%d)", c));
+        give_up(with_error("There was an error unzipping the installer: %s (%d)", c));
         return;
     }
-    about_check.installer_folder = folder;
     about_check.installer_app_name = first;
     set_ins_state(ins_awaiting_launch);
 }
@@ -215,7 +253,7 @@ void ABOUT_poll_list(float now, const about_ops& ops)
     if (r != net_done) return;
     about_reading found;
     ABOUT_read_list(about_list_file, a.versions, found);
-    apply(ABOUT_decide(a.versions, found));
+    apply(ABOUT_decide(a.versions, found), ops);
 }
 
 void ABOUT_update_clicked()
@@ -232,13 +270,13 @@ std::string ABOUT_state_work(const about_ops& ops)
                                     about_archive_max_bytes);
         if (r == net_running) return progress_text(ops);
         if (r == net_done) unpack_downloaded(ops);
-        else show_message("I was unable to download the installer from the net.");
+        else give_up("I was unable to download the installer from the net."); // a stalled one leaves a part
         return std::string();
     }
     case ins_awaiting_launch: {
         // Returns only when the start failed; on success this program ends.
         const int c = ops.launch(a.installer_folder + a.installer_app_name, app_path);
-        show_message(with_error("There was an error launching the installer: %s (%d)", c));
+        give_up(with_error("There was an error launching the installer: %s (%d)", c));
         return std::string();
     }
     case ins_showing_message:

@@ -125,8 +125,15 @@ struct about_ops {
     // Starts app_path + program when it is a regular file (launch_app: does not
     // return on success); else an errno.
     int (*launch)(const std::string& program, const std::string& argument);
+    // Drops the download in a slot, if any, leaving its file as it stands.
+    void (*cancel)(int slot);
 };
 extern const about_ops about_real_ops;
+
+// Whenever the update does not go ahead (the download failed, stalled or was
+// left by a new decision; the archive was refused; unpacking or the start
+// failed), the downloaded archive and the private folder go with it: nothing
+// of a failed try stays in "Resources/preferences/".
 
 // ---- one pass of the about window --------------------------------------------------
 // Step 1: while no "FINAL" line was read, polls the list's download; a new

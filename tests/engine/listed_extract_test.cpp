@@ -163,4 +163,41 @@ TEST_F(ListedExtract, AnArchiveWritesOnlyItsListedFileWithinSizeAndSignature)
     }
 }
 
+// A file listed at 0 kB is a real file of up to 1023 bytes, not one without
+// a bound: an archive that declares more than that is refused before anything
+// is written, like any file listed too small.
+TEST_F(ListedExtract, AFileListedAtNoKilobytesKeepsItsSizeBound)
+{
+    const struct {
+        const char* what;
+        std::string listed;                  // the listed file's bytes (0 kB for each)
+        std::vector<zip_entry_spec> archive; // replaces the archive; empty: as made
+        int code;
+    } cases[] = {
+        {"an empty file", "", {}, 0},
+        {"1023 bytes", std::string(1023, 'a'), {}, 0},
+        {"one byte past the next kB", "", {{"a.txt", std::string(1025, 'a'), 0100644}}, err_zip_too_large},
+        {"a large file", "", {{"a.txt", std::string(1 << 20, 'a'), 0100644}}, err_zip_too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(product);
+        put_file("Resources/a.txt", "old a\n");
+        const int r = install({{"Resources/a.txt", c.listed, 0100644, 0, {md5_of("old a\n")}, false, 0}},
+                              [&c](const std::string& top) {
+                                  if (c.archive.empty()) return;
+                                  EXPECT_TRUE(make_zip(top + "Resources/a.txt.zip", c.archive));
+                              });
+        if (c.code == 0) {
+            EXPECT_EQ(r, 1);
+            EXPECT_TRUE(alerts.alerts().empty());
+            EXPECT_EQ(read_file(product + "Resources/a.txt"), c.listed);
+        } else {
+            expect_failed_with(c.code);
+            EXPECT_EQ(read_file(product + "Resources/a.txt"), "old a\n");
+        }
+        expect_no_temporaries();
+    }
+}
+
 } // namespace

@@ -129,6 +129,75 @@ TEST_F(Manifest, HostilePathsEndTheReadBeforeAnythingIsWritten)
     }
 }
 
+// Sizes are read by the loose integer rule in 64 bits: whatever fits from 0
+// up is a size (a file of many GiB is real); one that is negative or does not
+// fit makes its entry unusable and ends the read like a hostile path, instead
+// of wrapping into a size that turns the totals negative or lifts the bound.
+TEST_F(Manifest, SizesThatDoNotFitOrAreNegativeEndTheRead)
+{
+    const std::string bad_size = "I am reading the directory text file and found a size that is negative or too large!";
+    struct size_case {
+        const char* text;
+        bool usable;
+        float kb; // when usable
+    };
+    const size_case cases[] = {
+        {"0", true, 0},
+        {"-0", true, 0},
+        {"8589934592", true, 8589934592.0f}, // 8 TiB
+        {"9223372036854775807", true, 9223372036854775807.0f},
+        {"1.5", true, 85}, // '.' counts as -2, as for every number of the format
+        {"9223372036854775808", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"-1", false, 0},
+        {"-99999999999999999999", false, 0},
+        {"-9223372036854775808", false, 0},
+        {".", false, 0}, // -2 by the same rule
+        {"4294968320", true, 4294968320.0f}, // 1024 in 32 bits
+    };
+    for (const size_case& c : cases)
+        for (const bool download_field : {true, false}) {
+            SCOPED_TRACE(std::string(c.text) + (download_field ? " as the download size" : " as the disk size"));
+            const std::string sizes = download_field ? std::string(c.text) + " 7" : "7 " + std::string(c.text);
+            const std::string body = "DIR Top/\nFILE 0 0 0 1 1 S first\nFILE 0 0 0 " + sizes + " S f\n";
+            sim_info.clear();
+            alerts.alerts().clear();
+            if (!c.usable) {
+                EXPECT_THROW(parse(body), fatal_alert);
+                ASSERT_EQ(alerts.alerts().size(), 1u);
+                EXPECT_EQ(alerts.alerts()[0].lines.l1, bad_size);
+                EXPECT_EQ(alerts.alerts()[0].lines.l4, "Top/f");
+                continue;
+            }
+            parse(body);
+            EXPECT_TRUE(alerts.alerts().empty());
+            ASSERT_EQ(sim_info.size(), 2u);
+            EXPECT_EQ(version(1, 0).download_kb, download_field ? c.kb : 7.0f);
+            EXPECT_EQ(version(1, 0).disk_kb, download_field ? 7.0f : c.kb);
+        }
+}
+
+// The same through the reading of a manifest file: the totals the screen shows
+// stay exact past 4 GiB a file, and a size that wrapped never reaches them.
+TEST_F(Manifest, TotalsNeverTakeASizeThatDoesNotFit)
+{
+    const std::string large = "DIR Top/\nFILE 0 0 0 4294968320 8589934592 S a\nFILE 0 0 0 1 2 S b\n";
+    ASSERT_EQ(read_directory(write_manifest(large), "t"), dir_ready);
+    EXPECT_EQ(stg.download_kb, 4294968320.0 + 1);
+    EXPECT_EQ(stg.disk_kb, 8589934592.0 + 2);
+    for (const char* hostile : {"99999999999999999999999", "-99999999999999999999"}) {
+        SCOPED_TRACE(hostile);
+        alerts.alerts().clear();
+        const std::string body = "DIR Top/\nFILE 0 0 0 1 2 S a\nFILE 0 0 0 " + std::string(hostile) + " " + hostile +
+                                 " S b\n";
+        EXPECT_THROW(read_directory(write_manifest(body), "t"), fatal_alert);
+        ASSERT_EQ(alerts.alerts().size(), 1u);
+        EXPECT_EQ(alerts.alerts()[0].type, t_exit);
+        EXPECT_EQ(stg.download_kb, 0.0);
+        EXPECT_EQ(stg.disk_kb, 0.0);
+    }
+}
+
 TEST_F(Manifest, NetworkBuildDropsTheLargeOptionalSets)
 {
     const std::string body = "DIR T/\nFILE 0 0 0 0 0 S a\nFILE 0 0 0 0 0 S Orbit View Textures/x\n"

@@ -335,18 +335,30 @@ TEST_F(NetInstall, ADownloadPastTheListedSizeLeavesNoPartOfItself)
     }
 }
 
-TEST(ListedDownloadLimit, UpToTheNextWholeKilobyteAndNoBoundForZero)
+// A listed size of 0 kB is a real file's (up to 1023 bytes) and is bounded
+// like any other; past 2^24 kB the float's step above the size is allowed.
+TEST(ListedBytes, UpToTheNextWholeKilobyteAndBoundedAtZero)
 {
     struct limit_case {
         float kb;
         std::uint64_t bytes;
     };
     const limit_case cases[] = {
-        {0, 0}, {-3, 0}, {1, 2048}, {3, 4096}, {2.5f, 4096}, {4194304, 4294968320ull}, {1e30f, UINT64_MAX},
+        {0, 1024},
+        {-3, 1024},
+        {1, 2048},
+        {3, 4096},
+        {2.5f, 4096},
+        {4194304, 4294968320ull},
+        {16777216, 16777217ull * 1024},
+        {33554436, (33554436ull + 4 + 1) * 1024}, // floats step by 4 here: the step above is allowed
+        {999999995904.0f, (999999995904ull + 65536 + 1) * 1024},
+        {9.2233720e18f, UINT64_MAX},
+        {1e30f, UINT64_MAX},
     };
     for (const limit_case& c : cases) {
         SCOPED_TRACE(c.kb);
-        EXPECT_EQ(ENG_listed_download_limit(c.kb), c.bytes);
+        EXPECT_EQ(ENG_listed_bytes(c.kb), c.bytes);
     }
 }
 

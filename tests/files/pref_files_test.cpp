@@ -14,9 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -334,6 +338,72 @@ TEST_F(InstallerPrefs, PlantedLinksAreNeverWrittenThrough)
         ASSERT_EQ(lstat(prefs_file().c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_NE(read_file(prefs_file()).find("_stream_count 4\n"), std::string::npos);
+        EXPECT_NE(lstat((prefs_file() + ".tmp").c_str(), &st), 0);
+    }
+}
+
+// What stands in the preference file's place when a save may not write it:
+// refused at once (a FIFO is never opened, so nothing waits for a reader),
+// with the path and what stands there in the log, and nothing changed. The
+// save runs in a child under a time bound, so that a save that blocks fails
+// the test instead of hanging it.
+TEST_F(InstallerPrefs, ARefusedSaveNamesThePathAndWhatStandsThere)
+{
+    const std::string own = dir / "own.prf", fifo = dir / "fifo";
+    write_file(own, header + "_stream_count 3\n");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct refusal_case {
+        const char* name;
+        std::function<void(const std::string& at)> make;
+        std::string what;
+    };
+    const refusal_case cases[] = {
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "a FIFO"},
+        {"a folder", [](const std::string& at) { ASSERT_EQ(mkdir(at.c_str(), 0700), 0); }, "a folder"},
+        {"another user's link",
+         [&](const std::string& at) {
+             ASSERT_EQ(symlink(own.c_str(), at.c_str()), 0);
+             ASSERT_EQ(lchown(at.c_str(), 65534, 65534), 0);
+         },
+         "another user's link"},
+        {"the user's link to a FIFO",
+         [&](const std::string& at) { ASSERT_EQ(symlink(fifo.c_str(), at.c_str()), 0); },
+         "a link to a FIFO (" + fifo + ")"},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(prefs_file());
+        c.make(prefs_file());
+        xer_capture log;
+        alert_recorder alerts;
+        v.stream_count = 4;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            pref.IO_set(pref_set_installer, 1);
+            xer.flush();
+            _exit(alerts.alerts().size() == 1 ? 0 : 1);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        pid_t ended = 0;
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the save blocked";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "not one cannot-save alert";
+        const std::string text = log.text();
+        const std::string refusal = "prefs: " + prefs_file() + " is " + c.what + ", which the program may not write";
+        EXPECT_NE(text.find(refusal + "; not saved\n"), std::string::npos) << text;
+        const std::string kept = "prefs: could not save " + prefs_file() + "; the previous file is kept\n";
+        EXPECT_NE(text.find(kept), std::string::npos) << text;
+        EXPECT_EQ(read_file(own), header + "_stream_count 3\n");
+        struct stat st;
         EXPECT_NE(lstat((prefs_file() + ".tmp").c_str(), &st), 0);
     }
 }

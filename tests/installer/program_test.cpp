@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -114,6 +116,51 @@ TEST_F(InstallerProgram, TheLogIsNeverWrittenThroughAPlantedLink)
     ASSERT_TRUE(x.wait_end(60));
     EXPECT_EQ(read_file(own).rfind("log.txt for Skylume", 0), 0u);
     EXPECT_EQ(read_file(home / "stderr.txt").find("is not written"), std::string::npos);
+}
+
+// A preference file that the quit may not save is told in Log.txt with its
+// path and what stands in its place, and the quit still ends the program: the
+// cannot-save alert is answered, and a FIFO there never holds the program.
+TEST_F(InstallerProgram, AnUnsavablePreferenceFileIsToldInTheLog)
+{
+    const std::string own = home / "own.prf";
+    write_file(own, "I\n9001 version\n_stream_count 3\n");
+    struct plant_case {
+        const char* name;
+        std::function<void(const std::string& at)> make;
+        const char* what;
+    };
+    const plant_case cases[] = {
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "a FIFO"},
+        {"a folder", [](const std::string& at) { ASSERT_EQ(mkdir(at.c_str(), 0700), 0); }, "a folder"},
+        {"another user's link",
+         [&](const std::string& at) {
+             ASSERT_EQ(symlink(own.c_str(), at.c_str()), 0);
+             ASSERT_EQ(lchown(at.c_str(), 65534, 65534), 0);
+         },
+         "another user's link"},
+    };
+    int n = 0;
+    for (const plant_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string h = home / ("h" + std::to_string(n++));
+        ASSERT_EQ(mkdir(h.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((h + "/.skylume").c_str(), 0755), 0);
+        const std::string prefs = h + "/.skylume/Skylume Installer.prf";
+        c.make(prefs);
+        x.start(h, h, {e2e_installer_exe()});
+        ASSERT_TRUE(x.wait_for(60, [&] { return main_screen_shown(); })) << "no first frame";
+        x.press(at_exit);
+        ASSERT_TRUE(x.wait_for(60, [&] { return x.alert_open(); }, "the cannot-save alert"));
+        x.shoot(std::string("cannot_save_") + std::to_string(n));
+        x.press(at_alert_ok);
+        ASSERT_TRUE(x.wait_end(60)) << "the installer did not end after the alert";
+        const std::string log = read_file(h + "/Log.txt");
+        const std::string refusal = "prefs: " + prefs + " is " + c.what + ", which the program may not write; not saved";
+        EXPECT_EQ(count_lines_with(log, refusal), 1u) << log;
+        EXPECT_EQ(count_lines_with(log, "prefs: could not save " + prefs + "; the previous file is kept"), 1u) << log;
+        EXPECT_EQ(read_file(own), "I\n9001 version\n_stream_count 3\n");
+    }
 }
 
 // A whole installation by the program: the disc in its working folder (found

@@ -151,7 +151,10 @@ TEST_F(about_box_fixture, TheUpdateButtonLeadsToTheLaunchAndACloseZoneEndsTheWin
     EXPECT_TRUE(clicked_update);
     EXPECT_TRUE(clicked_close);
     ASSERT_EQ(world.launches.size(), 1u);
-    EXPECT_EQ(world.launches[0].first, about_check.installer_folder + "Skylume Installer");
+    // Started from its private folder, which went with the failed start.
+    const std::string& program = world.launches[0].first;
+    EXPECT_EQ(program.rfind(about_unpack_prefix, 0), 0u) << program;
+    EXPECT_EQ(program.substr(program.find('/', std::string(about_unpack_prefix).size())), "/Skylume Installer");
     EXPECT_EQ(world.calls_to(slot_installer), 3);
     EXPECT_EQ(about_check.ins_state, ins_showing_message);
     EXPECT_TRUE(drew(ABOUT_link_label()));

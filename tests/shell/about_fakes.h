@@ -42,6 +42,7 @@ struct fake_world {
     int unzip_calls = 0;
     std::vector<std::pair<std::string, std::string>> launches; // program, argument
     int launch_result = ENOENT;
+    std::vector<int> cancels; // slots whose download was dropped
 
     int calls_to(int slot) const
     {
@@ -95,6 +96,9 @@ inline int fake_launch(const std::string& program, const std::string& argument)
     return world.launch_result;
 }
 
-inline const about_ops fakes = {fake_net_check, fake_progress, fake_md5, fake_private_folder, fake_unzip, fake_launch};
+inline void fake_cancel(int slot) { world.cancels.push_back(slot); }
+
+inline const about_ops fakes = {fake_net_check, fake_progress, fake_md5,   fake_private_folder,
+                                fake_unzip,     fake_launch,   fake_cancel};
 
 } // namespace aboutfx

@@ -10,6 +10,7 @@
 #include "support/net_peers.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
@@ -145,4 +146,110 @@ TEST_F(about_limits_fixture, AnArchiveLargerThanItsCeilingFailsAndLeavesNoFile)
         const std::string entry = log.text().substr(log_before);
         EXPECT_NE(entry.find(os_error_line(err_net_too_large)), std::string::npos) << entry;
     }
+}
+
+namespace {
+
+// Nothing of a failed try in the preference folder: the archive and the
+// private folders are gone, only the list may stay.
+std::vector<std::string> update_leftovers()
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(app_path + "Resources/preferences"))
+        if (entry.path().filename() != "serverlist.txt") found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// The archive's passes until the download has begun writing its file.
+bool archive_file_appears(const about_ops& ops)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (long i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+        ABOUT_state_work(ops);
+        if (access((app_path + about_archive_file).c_str(), F_OK) == 0) return true;
+        if (about_check.ins_state != ins_awaiting_download) return false;
+        if (i % 64 == 63) std::this_thread::yield();
+    }
+    return false;
+}
+
+} // namespace
+
+// A download that stalls after its header or part of its body, or that the
+// server cuts short, fails (at the latest once the frame clock has passed the
+// idle time-out) and leaves no part of the archive behind.
+TEST_F(about_limits_fixture, AStalledOrCutDownloadLeavesNoFile)
+{
+    const std::string head = reply_head("Content-Length: 100000\r\n");
+    struct stall_case {
+        const char* name;
+        std::vector<fault_step> script;
+    };
+    const stall_case cases[] = {
+        {"silent after the header", {send_bytes(head), step(fault_step::hold)}},
+        {"silent after part of the body", {send_bytes(head + std::string(5000, 'z')), step(fault_step::hold)}},
+        {"closed after part of the body", {send_bytes(head + std::string(5000, 'z')), step(fault_step::close)}},
+    };
+    for (const stall_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        about_check.reset();
+        xtim = xtim_class();
+        about_check.installer = {"dl.example", "/inst.zip", std::string(32, 'a')};
+        about_check.ins_state = ins_awaiting_download;
+        fault_server srv(c.script);
+        use_server(srv);
+        ASSERT_TRUE(archive_file_appears(ops)) << "the download never began its file";
+        xtim.elapsed_time += 31.0f; // past the download's idle time-out
+        ASSERT_TRUE(archive_download_ends(ops)) << "the archive's download did not stop";
+        EXPECT_EQ(about_check.err_msg, "I was unable to download the installer from the net.");
+        EXPECT_EQ(update_leftovers(), std::vector<std::string>{});
+    }
+}
+
+// A new decision while the archive downloads ends that download: its slot is
+// freed and its part removed, and the next click starts a download afresh.
+TEST_F(about_limits_fixture, ANewDecisionDuringTheDownloadDropsItAndItsFile)
+{
+    static std::string list; // what the list's slot delivers: a list without "FINAL" is fetched again
+    static int list_verdict;
+    struct scripted_list {
+        static int net_check(int slot, const std::string& server, const std::string& path, const std::string& dest,
+                             std::uint64_t max_bytes)
+        {
+            if (slot != slot_serverlist) return about_real_ops.net_check(slot, server, path, dest, max_bytes);
+            if (list_verdict == net_done) write_file(app_path + dest, list);
+            return list_verdict;
+        }
+    };
+    about_ops mixed = about_real_ops;
+    mixed.net_check = scripted_list::net_check;
+    const std::string offer = "A\n820 version\nSERVERS\nFINAL_VERSION 90100\nFINAL_INSTALLER_LIN dl.example /inst.zip\n"
+                              "FINAL_INSTALLER_LIN_MD5 " + std::string(32, 'a') + "\n";
+    // The server closes after a part (it serves one connection at a time); the
+    // frame clock standing still, the download stays under way until dropped.
+    fault_server srv({send_bytes(reply_head("Content-Length: 100000\r\n") + std::string(5000, 'z')),
+                      step(fault_step::close)});
+    use_server(srv);
+    list = offer;
+    list_verdict = net_done;
+    ABOUT_poll_list(0.0f, mixed);
+    ASSERT_EQ(about_check.ins_state, ins_awaiting_click);
+    ABOUT_update_clicked();
+    list_verdict = net_running;
+    ASSERT_TRUE(archive_file_appears(mixed));
+
+    list = "A\n820 version\nSERVERS\nFINAL_VERSION 90019\n"; // up to date after all
+    list_verdict = net_done;
+    ABOUT_poll_list(1000.0f, mixed);
+    EXPECT_EQ(about_check.ins_state, ins_showing_message);
+    EXPECT_EQ(http.slots[slot_installer], nullptr);
+    EXPECT_EQ(update_leftovers(), std::vector<std::string>{});
+
+    list = offer; // offered again: a click downloads from the start
+    ABOUT_poll_list(2000.0f, mixed);
+    ASSERT_EQ(about_check.ins_state, ins_awaiting_click);
+    ABOUT_update_clicked();
+    list_verdict = net_running;
+    ASSERT_TRUE(archive_file_appears(mixed));
+    EXPECT_EQ(srv.connections(), 2);
 }
