@@ -9,6 +9,7 @@
 #include "installer/number_texts.h"
 #include "ui/colr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -71,13 +72,18 @@ message_block INS_size_summary(const summary_inputs& in)
         b.line[2].text = "This is a beta installer.";
         return b;
     }
-    b.line[0].text = "You are about to install " + in.need_str + " of files to get " + in.set_name + ".";
+    // The figure shown is the one the free space is weighed against, so that
+    // the two figures and the verdict beside them never disagree.
+    const double room_kb = std::max(in.room_kb, in.need_kb);
+    std::string room_str;
+    set_size_str(static_cast<float>(room_kb), &room_str);
+    b.line[0].text = "You are about to install " + room_str + " of files to get " + in.set_name + ".";
     // A full disk (0 free) is measured too: it gets the verdict, not silence.
     if (in.need_kb > 0 && in.free_kb >= 0) {
         std::string free_str;
         set_size_str(static_cast<float>(in.free_kb), &free_str);
         b.line[1].text = "You have " + free_str + " of drive space available for the selected directory.";
-        if (INS_space_is_there(in.room_kb, in.free_kb))
+        if (INS_space_is_there(room_kb, in.free_kb))
             b.line[2] = {"You may install at will.", col_status_done};
         else
             b.line[2] = {"You don't have enough disk space to install this!", col_status_disc};

@@ -105,14 +105,16 @@ TEST(SizeSummary, ByPhaseRequirementAndFreeSpace)
           "You don't have enough disk space to install this!"},
          {body, body, col_status_disc}},
         // Small files take whole fragments: the content fits, what it takes on the disk does not.
-        {"the content fits, its room does not",
+        {"the content fits, its room does not: the room is the figure shown",
          dir_ready,
          250000,
          400000,
          300000,
-         {about, "You have 300.0 Meg of drive space available for the selected directory.",
+         {"You are about to install 400.0 Meg of files to get Skylume 9.70.",
+          "You have 300.0 Meg of drive space available for the selected directory.",
           "You don't have enough disk space to install this!"},
          {body, body, col_status_disc}},
+        {"a room below the content is never shown", dir_ready, 250000, 1000, -1, {about, "", ""}, {body, body, body}},
         {"a full disk is measured too",
          dir_ready,
          250000,
@@ -124,7 +126,7 @@ TEST(SizeSummary, ByPhaseRequirementAndFreeSpace)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        expect_block(INS_size_summary({r.dir, r.need, r.room, r.free_kb, "250.0 Meg", "Skylume 9.70"}), r.texts,
+        expect_block(INS_size_summary({r.dir, r.need, r.room, r.free_kb, "Skylume 9.70"}), r.texts,
                      r.colours);
     }
 }
