@@ -110,7 +110,7 @@ void status_line()
 void install_button()
 {
     if (stg.run_phase != run_idle) return;
-    const bool live = ins_screen.disk_space_avail && stg.dir_phase == dir_ready;
+    const bool live = ins_screen.disk_space_avail && ins_screen.dest_writable && stg.dir_phase == dir_ready;
     if (interface_piece(450, 78, piece_install, live ? 1 : 0, live ? tint_green : tint_red) && live)
         INS_install_command();
 }
@@ -125,10 +125,13 @@ void size_summary()
     ins_screen.tot_availabl = INS_screen_ops().free_kb(dest_dir_path);
     if (stg.dir_phase != dir_fetch && ins_screen.tot_disk_req != 0)
         set_size_str(static_cast<float>(ins_screen.tot_disk_req), &ins_screen.tot_disk_req_str);
+    const int dest_err = examined_folder.write_err;
     ins_screen.block = INS_size_summary({stg.dir_phase, ins_screen.tot_disk_req, ins_screen.tot_disk_room,
-                                        ins_screen.tot_availabl, install_name});
-    if (stg.dir_phase == dir_ready)
+                                        ins_screen.tot_availabl, install_name, dest_err});
+    if (stg.dir_phase == dir_ready) {
         ins_screen.disk_space_avail = INS_space_is_there(ins_screen.tot_disk_room, ins_screen.tot_availabl);
+        ins_screen.dest_writable = dest_err == 0;
+    }
 }
 
 // The figures are the slice's own: on the frame whose slice ended the run,

@@ -4,6 +4,7 @@
 //   progress figures and the bar
 #include "installer/screen_texts.h"
 
+#include "engine/folders.h"
 #include "engine/stg.h"
 #include "foundation/hl_types.h"
 #include "installer/number_texts.h"
@@ -58,6 +59,17 @@ int INS_space_is_there(double room_kb, double free_kb)
     return free_kb > room_kb ? 1 : 0;
 }
 
+namespace {
+
+// The user learns on the ready screen what INSTALL would only show in its alert.
+void tell_dest_err(message_block& b, int err)
+{
+    b.line[1] = {make_dir_failure, col_body_text};
+    b.line[2] = {make_dir_error_line(err), col_status_disc};
+}
+
+} // namespace
+
 message_block INS_size_summary(const summary_inputs& in)
 {
     if (in.dir_phase == dir_fetch) return INS_fetch_texts();
@@ -70,6 +82,7 @@ message_block INS_size_summary(const summary_inputs& in)
         b.line[1].text = "(Remember, the BETA installer only checks for the latest BETA version, and the FULL "
                          "installer checks only for the latest FULL version of Skylume).";
         b.line[2].text = "This is a beta installer.";
+        if (in.dest_err) tell_dest_err(b, in.dest_err);
         return b;
     }
     // The figure shown is the one the free space is weighed against, so that
@@ -78,6 +91,10 @@ message_block INS_size_summary(const summary_inputs& in)
     std::string room_str;
     set_size_str(static_cast<float>(room_kb), &room_str);
     b.line[0].text = "You are about to install " + room_str + " of files to get " + in.set_name + ".";
+    if (in.dest_err) {
+        tell_dest_err(b, in.dest_err);
+        return b;
+    }
     // A full disk (0 free) is measured too: it gets the verdict, not silence.
     if (in.need_kb > 0 && in.free_kb >= 0) {
         std::string free_str;

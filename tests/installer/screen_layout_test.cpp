@@ -14,6 +14,7 @@
 #include "files/disc.h"
 #include "support/disc_fixture.h"
 
+#include <cerrno>
 #include <fstream>
 
 namespace {
@@ -261,6 +262,38 @@ TEST_F(ScreenLayout, ARedInstallButtonDoesNothing)
     press(460, 85);
     frame();
     EXPECT_TRUE(script.log.empty());
+}
+
+// A folder the examination found INSTALL cannot write to: the summary says
+// what the folder alert would, and INSTALL is red and does nothing, as for
+// too little room. Another folder, examined afresh, makes it live again.
+TEST_F(ScreenLayout, AFolderInstallCannotWriteToTurnsInstallRed)
+{
+    screen_ready();
+    examined_folder.write_err = EROFS;
+    frame();
+    EXPECT_EQ(ins_screen.dest_writable, 0);
+    const std::string drawn = frame();
+    EXPECT_NE(drawn.find("string c46 at 144,48 wrap 9999 font 100 align 0 'I am unable to install or update "
+                         "Skylume. An error occurred while creating new folders. Make sure you are installing to a "
+                         "directory that you have access to!'\n"
+                         "string c1 at 144,38 wrap 9999 font 100 align 0 'Error: The destination file system is "
+                         "read-only'\n"),
+              std::string::npos)
+        << drawn;
+    press(460, 85);
+    frame();
+    EXPECT_TRUE(script.log.empty()) << "INSTALL went on";
+
+    script.on_read = [] { examined_folder.write_err = 0; };
+    press(73, 89); // DESTINATION: the new folder is examined in the same frame
+    frame();
+    EXPECT_EQ(ins_screen.dest_writable, 1);
+    script.log.clear();
+    press(460, 85);
+    frame();
+    ASSERT_FALSE(script.log.empty());
+    EXPECT_EQ(script.log.front(), "reset_streams");
 }
 
 // The text drawn at (x, y) in the recorded frame; empty when none is.
