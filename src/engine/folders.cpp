@@ -2,7 +2,7 @@
 //   failures (one alert per run) and refusals of the destination
 //   the destination chain, the wanted folders, the walk below the locked folder
 //   make_dirs: refuse, chain, lock, walk, fixed folders
-//   the folder alert and the progress bar
+//   the folder alert, what an INSTALL would meet, and the progress bar
 #include "engine/folders.h"
 
 #include "engine/dest_state.h"
@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,13 +200,37 @@ int make_dirs()
     return failures.count == 0;
 }
 
+const char* const make_dir_failure = "I am unable to install or update Skylume. An error occurred while creating "
+                                     "new folders. Make sure you are installing to a directory that you have access to!";
+
+std::string make_dir_error_line(int err) { return "Error: " + error_str(err); }
+
 void make_dir_error(std::string path, int err)
 {
-    __MACIBM_alert(0,
-                   "I am unable to install or update Skylume. An error occurred while creating new folders. "
-                   "Make sure you are installing to a directory that you have access to!",
-                   "Error: " + error_str(err), "Install Location: " + dest_dir_path, "Install Path:" + path, t_alert,
-                   "utils", 177);
+    __MACIBM_alert(0, make_dir_failure, make_dir_error_line(err), "Install Location: " + dest_dir_path,
+                   "Install Path:" + path, t_alert, "utils", 177);
+}
+
+// Walks up to the nearest entry that is there: a file on the way is a parent
+// that can hold no folder; a folder there tells the file system's mount flags.
+int ENG_dest_write_err(const std::string& folder)
+{
+    std::string probe = folder;
+    while (probe.size() > 1 && probe.back() == '/') probe.pop_back();
+    while (!probe.empty()) {
+        struct stat st;
+        if (stat(probe.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+            struct statvfs fs;
+            return statvfs(probe.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) ? EROFS : 0;
+        }
+        if (errno == ENOTDIR) return ENOTDIR;
+        if (errno != ENOENT) return 0; // not ours to judge: INSTALL will say what it meets
+        const std::size_t slash = probe.rfind('/');
+        if (slash == std::string::npos) return 0;
+        probe.resize(slash > 0 ? slash : 1);
+    }
+    return 0;
 }
 
 progress_frame dir_progress_geometry(float lo, float value, float hi, int phase, const std::string& line1,

@@ -22,6 +22,14 @@ constexpr const char* fixed_folders[] = {
     "Resources", "Resources/preferences",
 };
 void make_dir_error(std::string path, int err); // the folder alert; returns when dismissed
+// The folder alert's first line, and its second for err ("Error: " + its text).
+extern const char* const make_dir_failure;
+std::string make_dir_error_line(int err);
+// The errno an INSTALL into folder (ending in '/') would meet for certain,
+// judged without making anything: ENOTDIR when folder or one of its parents
+// is there but is not a folder, EROFS when the nearest folder there is on a
+// file system mounted read-only; 0 when neither (or when nothing answers).
+int ENG_dest_write_err(const std::string& folder);
 
 // Geometry and texts of one progress picture for a window of x_res x y_res pixels.
 progress_frame dir_progress_geometry(float lo, float value, float hi, int phase, const std::string& line1,

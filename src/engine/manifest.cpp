@@ -117,6 +117,7 @@ void take_entry(file_version_struct&& v, bool sizes_usable, std::string& previou
 void remember_examined_folder()
 {
     examined_folder = examined_folder_struct{};
+    if (!dest_dir_path.empty()) examined_folder.write_err = ENG_dest_write_err(dest_dir_path);
     struct stat st;
     if (dest_dir_path.empty() || stat(dest_dir_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     examined_folder.existed = 1;

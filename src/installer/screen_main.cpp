@@ -83,6 +83,10 @@ void servers()
         scr_draw.is_int(142, 578 - 20.0f * static_cast<float>(i), &stg.server_index, i, server_desc[i]);
 }
 
+// What the pending installation takes on the destination's file system:
+// the figure the free space is weighed against, never less than the content.
+double disk_room_kb() { return std::max(stg.disk_need_kb, stg.disk_kb); }
+
 void panels()
 {
     interface_piece(0, 595, piece_disc_panel, 0, tint_white);
@@ -90,7 +94,7 @@ void panels()
     scr_draw.frame2(20, 135, 600, 790, 72, INS_install_set_title(install_name));
     scr_draw.frame2(20, 935, 600, 80, 72, "Disk Reqmt");
     std::string need;
-    set_size_str(static_cast<float>(stg.disk_kb), &need);
+    set_size_str(static_cast<float>(disk_room_kb()), &need);
     scr_draw.string(col_body_text, 954, 635, need, 700, font_interface, 0);
 }
 
@@ -106,7 +110,7 @@ void status_line()
 void install_button()
 {
     if (stg.run_phase != run_idle) return;
-    const bool live = ins_screen.disk_space_avail && stg.dir_phase == dir_ready;
+    const bool live = ins_screen.disk_space_avail && ins_screen.dest_writable && stg.dir_phase == dir_ready;
     if (interface_piece(450, 78, piece_install, live ? 1 : 0, live ? tint_green : tint_red) && live)
         INS_install_command();
 }
@@ -116,15 +120,18 @@ void install_button()
 void size_summary()
 {
     ins_screen.tot_disk_req = stg.disk_kb;
-    ins_screen.tot_disk_room = std::max(stg.disk_need_kb, stg.disk_kb); // never less than the content
+    ins_screen.tot_disk_room = disk_room_kb();
     ins_screen.totl_inst_rat = 0;
     ins_screen.tot_availabl = INS_screen_ops().free_kb(dest_dir_path);
     if (stg.dir_phase != dir_fetch && ins_screen.tot_disk_req != 0)
         set_size_str(static_cast<float>(ins_screen.tot_disk_req), &ins_screen.tot_disk_req_str);
+    const int dest_err = examined_folder.write_err;
     ins_screen.block = INS_size_summary({stg.dir_phase, ins_screen.tot_disk_req, ins_screen.tot_disk_room,
-                                        ins_screen.tot_availabl, ins_screen.tot_disk_req_str, install_name});
-    if (stg.dir_phase == dir_ready)
+                                        ins_screen.tot_availabl, install_name, dest_err});
+    if (stg.dir_phase == dir_ready) {
         ins_screen.disk_space_avail = INS_space_is_there(ins_screen.tot_disk_room, ins_screen.tot_availabl);
+        ins_screen.dest_writable = dest_err == 0;
+    }
 }
 
 // The figures are the slice's own: on the frame whose slice ended the run,

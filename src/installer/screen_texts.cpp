@@ -4,11 +4,13 @@
 //   progress figures and the bar
 #include "installer/screen_texts.h"
 
+#include "engine/folders.h"
 #include "engine/stg.h"
 #include "foundation/hl_types.h"
 #include "installer/number_texts.h"
 #include "ui/colr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -57,6 +59,17 @@ int INS_space_is_there(double room_kb, double free_kb)
     return free_kb > room_kb ? 1 : 0;
 }
 
+namespace {
+
+// The user learns on the ready screen what INSTALL would only show in its alert.
+void tell_dest_err(message_block& b, int err)
+{
+    b.line[1] = {make_dir_failure, col_body_text};
+    b.line[2] = {make_dir_error_line(err), col_status_disc};
+}
+
+} // namespace
+
 message_block INS_size_summary(const summary_inputs& in)
 {
     if (in.dir_phase == dir_fetch) return INS_fetch_texts();
@@ -69,15 +82,25 @@ message_block INS_size_summary(const summary_inputs& in)
         b.line[1].text = "(Remember, the BETA installer only checks for the latest BETA version, and the FULL "
                          "installer checks only for the latest FULL version of Skylume).";
         b.line[2].text = "This is a beta installer.";
+        if (in.dest_err) tell_dest_err(b, in.dest_err);
         return b;
     }
-    b.line[0].text = "You are about to install " + in.need_str + " of files to get " + in.set_name + ".";
+    // The figure shown is the one the free space is weighed against, so that
+    // the two figures and the verdict beside them never disagree.
+    const double room_kb = std::max(in.room_kb, in.need_kb);
+    std::string room_str;
+    set_size_str(static_cast<float>(room_kb), &room_str);
+    b.line[0].text = "You are about to install " + room_str + " of files to get " + in.set_name + ".";
+    if (in.dest_err) {
+        tell_dest_err(b, in.dest_err);
+        return b;
+    }
     // A full disk (0 free) is measured too: it gets the verdict, not silence.
     if (in.need_kb > 0 && in.free_kb >= 0) {
         std::string free_str;
         set_size_str(static_cast<float>(in.free_kb), &free_str);
         b.line[1].text = "You have " + free_str + " of drive space available for the selected directory.";
-        if (INS_space_is_there(in.room_kb, in.free_kb))
+        if (INS_space_is_there(room_kb, in.free_kb))
             b.line[2] = {"You may install at will.", col_status_done};
         else
             b.line[2] = {"You don't have enough disk space to install this!", col_status_disc};

@@ -41,12 +41,14 @@ struct summary_inputs {
     double need_kb;       // tot_disk_req: the content the installation brings
     double room_kb;       // tot_disk_room: what it takes on the destination's file system
     double free_kb;       // tot_availabl: free space of the destination, < 0 when not measured
-    std::string need_str; // tot_disk_req_str: the size text of need_kb
     std::string set_name; // install_name
+    int dest_err;         // errno an INSTALL into the examined folder would meet; 0 none
 };
 // run_idle: the fetch texts, the up-to-date lines (only for an examined
-// folder), or what is about to be installed with the free space beside it
-// and the verdict on room_kb.
+// folder), or what is about to be installed, shown as room_kb (the figure
+// the free space is weighed against), with the free space beside it and the
+// verdict. An examined folder INSTALL cannot write to gets, in place of
+// lines 2 and 3, what the folder alert would say.
 message_block INS_size_summary(const summary_inputs& in);
 // 1 when the installation fits: nothing needed, not measured, or more free
 // than it takes. A measured 0 (a full disk) is no room.

@@ -3,14 +3,19 @@
 #include "engine/folders.h"
 #include "foundation/hl_types.h"
 #include "engine/install_records.h"
+#include "engine/manifest.h"
+#include "engine/product_lock.h"
 #include "engine/stg.h"
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -86,6 +91,81 @@ TEST_F(Folders, ABrokenDestinationChainStopsTheRun)
     EXPECT_EQ(make_dirs(), 0);
     ASSERT_EQ(alerts.alerts().size(), 1u);
     EXPECT_EQ(alerts.alerts()[0].lines.l4, "Install Path:" + tmp.path() + "/blocker/a");
+}
+
+// What an INSTALL would meet is judged as the folder is examined, without
+// making anything, and it is what the folder alert then says.
+TEST_F(Folders, WhatAnInstallWouldMeetIsKnownFromTheExaminationAndIsWhatItsAlertSays)
+{
+    write_file(tmp / "file", "");
+    const std::string manifest = write_manifest("DIR Top/x/\nFILE 0 0 0 1 1 A y.txt\n");
+    struct row {
+        const char* name;
+        std::string dest;
+        int err;
+    } rows[] = {
+        {"the product folder", product, 0},
+        {"a folder still to make", tmp / "new/deeper/Skylume/", 0},
+        {"a regular file", tmp / "file/", ENOTDIR},
+        {"a folder below a regular file", tmp / "file/a/Skylume/", ENOTDIR},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        alerts.alerts().clear();
+        dest_dir_path = r.dest;
+        ASSERT_EQ(read_directory(manifest, "t"), dir_ready);
+        EXPECT_EQ(examined_folder.write_err, r.err);
+        EXPECT_EQ(make_dirs(), r.err == 0 ? 1 : 0);
+        ENG_unlock_product_folder();
+        if (r.err == 0) {
+            EXPECT_TRUE(alerts.alerts().empty());
+            continue;
+        }
+        ASSERT_EQ(alerts.alerts().size(), 1u);
+        EXPECT_EQ(alerts.alerts()[0].lines.l1, make_dir_failure);
+        EXPECT_EQ(alerts.alerts()[0].lines.l2, make_dir_error_line(r.err));
+    }
+}
+
+// A file system mounted read-only, in a child with a mount namespace of its own.
+TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationAndIsWhatItsAlertSays)
+{
+    if (geteuid() != 0 || std::system("unshare -m --propagation private true 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
+    const std::string frozen = tmp / "frozen/";
+    std::filesystem::create_directories(frozen + "Skylume");
+    const std::string manifest = write_manifest("DIR Top/x/\nFILE 0 0 0 1 1 A y.txt\n");
+    xer.flush();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // reports by its exit status: 0 all held, else the number of the first check that failed
+        int failed = 1;
+        if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount(frozen.c_str(), frozen.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+            mount(nullptr, frozen.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
+            failed = 2;
+            for (const std::string& dest : {frozen + "Skylume/", frozen + "New/"}) {
+                dest_dir_path = dest;
+                alerts.alerts().clear();
+                if (read_directory(manifest, "t") != dir_ready || examined_folder.write_err != EROFS) break;
+                ++failed;
+                if (make_dirs() != 0 || alerts.alerts().size() != 1u ||
+                    alerts.alerts()[0].lines.l2 != make_dir_error_line(EROFS))
+                    break;
+                ENG_unlock_product_folder();
+                ++failed;
+            }
+            if (failed == 6) failed = 0;
+        }
+        xer.flush();
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no read-only mount; 2, 4: not known from the examination; 3, 5: "
+                                          "not what the alert says";
+    EXPECT_EQ(ENG_dest_write_err(frozen + "Skylume/"), 0) << "read-only outside the child";
 }
 
 // A destination the file layer cannot use would have every file examined as

@@ -654,37 +654,64 @@ TEST_F(SmallDestination, FullDestinationRefusesTheInstallAndSaysSo)
     expect_files_untouched(sample.update_product, out + "/Skylume");
 }
 
-// An installed product on a read-only file system: the folders the new
-// version needs cannot be made. INSTALL ends there with one alert that says
-// why, no licence, and the ready screen back; nothing changes.
-TEST_F(EndToEnd, ADestinationWhoseFoldersCannotBeMadeEndsInstallWithOneAlert)
+// Red text in the third line of the message block: the reason INSTALL cannot work.
+bool third_line_red(const e2e_screen& s)
+{
+    int red = 0;
+    for (int y = 34; y < 44; ++y)
+        for (int px = 140; px < 700; ++px) {
+            const int r = int(s.at(px, y) >> 16), g = int((s.at(px, y) >> 8) & 0xFF);
+            red += r > 150 && r > g + 80;
+        }
+    return red > 30;
+}
+
+// A destination INSTALL cannot write to: an installed product on a read-only
+// file system, or a regular file given as -path. The ready screen says so
+// with the folder alert's own reason and draws INSTALL red; a press on it
+// does nothing, and nothing changes.
+TEST_F(EndToEnd, TheReadyScreenTellsWhenInstallCannotWriteToTheDestination)
 {
     if (geteuid() != 0 || std::system("unshare -m --propagation private true 2>/dev/null") != 0)
         GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
-    const std::string frozen = tmp / "frozen/";
+    const std::string frozen = tmp / "frozen/", a_file = tmp / "a_file";
     ASSERT_TRUE(copy_tree(sample.update_product, frozen));
+    write_file(a_file, "not a folder\n");
     // The read-only mount lives in the installer's own mount namespace and ends with it.
-    const std::string script = "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
-                               "exec \"$2\" -path \"$1\" --pref:_log_actions=1";
-    x.start(sample.root, home, {"unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh", frozen,
-                                e2e_installer_exe()});
-    ASSERT_TRUE(x.wait_for(180, [&] { return x.main_screen_ready(); }, "the ready screen")) << said();
-    x.shoot("ready");
-    x.press(at_install);
-    answer_alert("folder_alert");
-    const bool licence = x.wait_for(3, [&] { return x.sub_window_open(); });
-    x.shoot("after_the_alert");
-    ASSERT_FALSE(licence) << "the install went on after its folders could not be made";
-    ASSERT_TRUE(x.wait_for(30, [&] { return x.main_screen_ready(); }, "the ready screen after the alert"));
-    x.press(at_exit);
-    ASSERT_TRUE(x.wait_end(60));
-    EXPECT_EQ(x.exit_status(), 0);
-    const std::string text = log();
-    const std::string alert = "An error occurred while creating new folders.";
-    ASSERT_NE(text.find(alert), std::string::npos) << text;
-    EXPECT_EQ(text.find(alert, text.find(alert) + 1), std::string::npos) << "more than one alert";
-    EXPECT_NE(text.find("Error: The destination file system is read-only"), std::string::npos);
+    const std::string read_only = "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
+                                  "exec \"$2\" -path \"$1\" --pref:_log_actions=1";
+    struct refused_case {
+        const char* tag;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {"read_only_",
+         {"unshare", "-m", "--propagation", "private", "sh", "-c", read_only, "sh", frozen, e2e_installer_exe()}},
+        {"regular_file_", {e2e_installer_exe(), "-path", a_file, "--pref:_log_actions=1"}},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        x.start(sample.root, home, c.argv);
+        const auto refused_with_reason = [&] {
+            const e2e_screen s = x.grab();
+            return e2e_install_refused(s) && third_line_red(s);
+        };
+        ASSERT_TRUE(x.wait_for(180, refused_with_reason, "the ready screen with INSTALL refused"))
+            << said();
+        x.shoot(std::string(c.tag) + "ready");
+        EXPECT_FALSE(x.main_screen_ready()) << "INSTALL offered";
+        x.press(at_install);
+        EXPECT_FALSE(x.wait_for(3, [&] { return x.sub_window_open(); })) << "INSTALL went on";
+        x.shoot(std::string(c.tag) + "install_pressed");
+        EXPECT_TRUE(x.install_refused());
+        x.press(at_exit);
+        ASSERT_TRUE(x.wait_end(60));
+        EXPECT_EQ(x.exit_status(), 0);
+        EXPECT_EQ(log().find("An error occurred while creating new folders."), std::string::npos);
+    }
     expect_tree(sample.update_product, frozen);
+    EXPECT_EQ(read_file(a_file), "not a folder\n");
 }
 
 // Small files take whole pages: a tmpfs with room for the product's content

@@ -14,6 +14,7 @@
 #include "files/disc.h"
 #include "support/disc_fixture.h"
 
+#include <cerrno>
 #include <fstream>
 
 namespace {
@@ -263,20 +264,105 @@ TEST_F(ScreenLayout, ARedInstallButtonDoesNothing)
     EXPECT_TRUE(script.log.empty());
 }
 
-// The free space is weighed against what the files take on the file system
-// (whole fragments, new folders), not against their content alone.
-TEST_F(ScreenLayout, FreeSpaceIsWeighedAgainstTheRoomTheFilesTake)
+// A folder the examination found INSTALL cannot write to: the summary says
+// what the folder alert would, and INSTALL is red and does nothing, as for
+// too little room. Another folder, examined afresh, makes it live again.
+TEST_F(ScreenLayout, AFolderInstallCannotWriteToTurnsInstallRed)
 {
-    screen_ready();             // 250 MB of content
-    stg.disk_need_kb = 400000;  // 400 MB on the disk
-    script.free = 300000;
-    const std::string drawn = frame();
-    EXPECT_NE(drawn.find("'You don't have enough disk space to install this!'"), std::string::npos) << drawn;
-    EXPECT_NE(drawn.find("'250.0 Meg'"), std::string::npos) << "the requirement shown is the content, as before";
-    EXPECT_EQ(ins_screen.disk_space_avail, 0);
-    script.free = 400001;
+    screen_ready();
+    examined_folder.write_err = EROFS;
     frame();
-    EXPECT_EQ(ins_screen.disk_space_avail, 1);
+    EXPECT_EQ(ins_screen.dest_writable, 0);
+    const std::string drawn = frame();
+    EXPECT_NE(drawn.find("string c46 at 144,48 wrap 9999 font 100 align 0 'I am unable to install or update "
+                         "Skylume. An error occurred while creating new folders. Make sure you are installing to a "
+                         "directory that you have access to!'\n"
+                         "string c1 at 144,38 wrap 9999 font 100 align 0 'Error: The destination file system is "
+                         "read-only'\n"),
+              std::string::npos)
+        << drawn;
+    press(460, 85);
+    frame();
+    EXPECT_TRUE(script.log.empty()) << "INSTALL went on";
+
+    script.on_read = [] { examined_folder.write_err = 0; };
+    press(73, 89); // DESTINATION: the new folder is examined in the same frame
+    frame();
+    EXPECT_EQ(ins_screen.dest_writable, 1);
+    script.log.clear();
+    press(460, 85);
+    frame();
+    ASSERT_FALSE(script.log.empty());
+    EXPECT_EQ(script.log.front(), "reset_streams");
+}
+
+// The text drawn at (x, y) in the recorded frame; empty when none is.
+std::string drawn_at(const std::string& drawn, const std::string& at)
+{
+    const std::size_t p = drawn.find(" at " + at + " wrap");
+    if (p == std::string::npos) return "";
+    const std::size_t open = drawn.find('\'', p), close = drawn.find('\n', p);
+    return drawn.substr(open + 1, close - open - 2);
+}
+
+// The part of text between before and after; empty when either is missing.
+std::string between(const std::string& text, const std::string& before, const std::string& after)
+{
+    const std::size_t from = text.find(before);
+    const std::size_t to = from == std::string::npos ? from : text.find(after, from + before.size());
+    return to == std::string::npos ? "" : text.substr(from + before.size(), to - from - before.size());
+}
+
+// kB of a size text ("13.3 Meg", "4.7 Gig"); -1 for no text.
+double size_kb(const std::string& size_text)
+{
+    if (size_text.empty()) return -1;
+    const double n = std::stod(size_text);
+    return size_text.find(" Gig") != std::string::npos ? n * 1e6 : n * 1e3;
+}
+
+// The need shown is the one the free space is weighed against (what the files
+// take on the file system, whole fragments and new folders): a shown need
+// above the shown free space comes with "not enough", and one below with "at
+// will"; the disk requirement panel shows the same figure.
+TEST_F(ScreenLayout, TheNeedShownIsTheOneTheVerdictWeighs)
+{
+    const std::string not_enough = "You don't have enough disk space to install this!";
+    const std::string at_will = "You may install at will.";
+    struct row {
+        const char* name;
+        double content, room, free_kb;
+    } rows[] = {
+        {"small files on a 16 MiB tmpfs", 13300, 18000, 16400},
+        {"room enough for the room", 13300, 18000, 18100},
+        {"the content alone would fit", 250000, 400000, 300000},
+        {"room enough", 250000, 400000, 4700000},
+        {"no fragments known: the content", 250000, 0, 240000},
+        {"a full disk", 250000, 260000, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh_screen();
+        screen_ready();
+        stg.disk_kb = r.content;
+        stg.disk_need_kb = r.room;
+        script.free = r.free_kb;
+        frame();
+        mnw.mouse_x = 470, mnw.mouse_y = 85; // over INSTALL: a live one shows its hover look
+        const std::string drawn = frame();   // INSTALL as the summary before it left it
+        const std::string need = drawn_at(drawn, "144,58"), free = drawn_at(drawn, "144,48");
+        const std::string verdict = drawn_at(drawn, "144,38");
+        const double need_kb = size_kb(between(need, "install ", " of files"));
+        const double free_kb = size_kb(between(free, "have ", " of drive"));
+        ASSERT_GE(need_kb, 0) << need;
+        ASSERT_GE(free_kb, 0) << free;
+        ASSERT_NE(need_kb, free_kb) << "a case whose figures differ once shown";
+        EXPECT_EQ(verdict, need_kb > free_kb ? not_enough : at_will) << need << "\n" << free;
+        EXPECT_EQ(ins_screen.disk_space_avail, need_kb > free_kb ? 0 : 1);
+        EXPECT_EQ(size_kb(drawn_at(drawn, "954,635")), need_kb) << "the disk requirement panel";
+        const bool hover_look = drawn.find("at 450,78 size 83x22 texel 640,143..723,165") != std::string::npos;
+        EXPECT_EQ(hover_look, need_kb < free_kb) << "INSTALL is live exactly when the figures say it fits";
+    }
 }
 
 TEST_F(ScreenLayout, NoDiscAtStartKeepsLookingThenFindsOneInsertedLater)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -59,6 +60,8 @@ TEST(SizeSummary, ByPhaseRequirementAndFreeSpace)
     const std::string fetch2 = "This may take a moment as I download the latest list of Skylume files...";
     const std::string latest1 = "Your copy of Skylume is already the latest version.";
     const std::string about = "You are about to install 250.0 Meg of files to get Skylume 9.70.";
+    const std::string folder_alert = "I am unable to install or update Skylume. An error occurred while creating new "
+                                     "folders. Make sure you are installing to a directory that you have access to!";
     const int body = col_body_text;
     struct row {
         const char* name;
@@ -66,6 +69,7 @@ TEST(SizeSummary, ByPhaseRequirementAndFreeSpace)
         double need, room, free_kb; // room: what the files take on the file system
         std::string texts[3];
         int colours[3];
+        int dest_err = 0;
     } rows[] = {
         {"fetching", dir_fetch, 250000, 250000, -1, {fetch1, fetch2, ""}, {body, body, body}},
         {"no manifest: never called up to date", dir_missing, 0, 0, -1, {"", "", ""}, {body, body, body}},
@@ -105,14 +109,16 @@ TEST(SizeSummary, ByPhaseRequirementAndFreeSpace)
           "You don't have enough disk space to install this!"},
          {body, body, col_status_disc}},
         // Small files take whole fragments: the content fits, what it takes on the disk does not.
-        {"the content fits, its room does not",
+        {"the content fits, its room does not: the room is the figure shown",
          dir_ready,
          250000,
          400000,
          300000,
-         {about, "You have 300.0 Meg of drive space available for the selected directory.",
+         {"You are about to install 400.0 Meg of files to get Skylume 9.70.",
+          "You have 300.0 Meg of drive space available for the selected directory.",
           "You don't have enough disk space to install this!"},
          {body, body, col_status_disc}},
+        {"a room below the content is never shown", dir_ready, 250000, 1000, -1, {about, "", ""}, {body, body, body}},
         {"a full disk is measured too",
          dir_ready,
          250000,
@@ -121,10 +127,36 @@ TEST(SizeSummary, ByPhaseRequirementAndFreeSpace)
          {about, "You have 0.0 Meg of drive space available for the selected directory.",
           "You don't have enough disk space to install this!"},
          {body, body, col_status_disc}},
+        // A folder INSTALL cannot write to: the folder alert's own words, whatever the space.
+        {"a read-only file system with room enough",
+         dir_ready,
+         250000,
+         250000,
+         4700000,
+         {about, folder_alert, "Error: The destination file system is read-only"},
+         {body, body, col_status_disc},
+         EROFS},
+        {"a regular file for a folder, and too little room",
+         dir_ready,
+         250000,
+         250000,
+         1536,
+         {about, folder_alert, "Error: Not a directory"},
+         {body, body, col_status_disc},
+         ENOTDIR},
+        {"a read-only copy that is up to date",
+         dir_ready,
+         0,
+         0,
+         5e6,
+         {latest1, folder_alert, "Error: The destination file system is read-only"},
+         {body, body, col_status_disc},
+         EROFS},
+        {"nothing said before the folder is examined", dir_scan, 0, 0, -1, {"", "", ""}, {body, body, body}, EROFS},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        expect_block(INS_size_summary({r.dir, r.need, r.room, r.free_kb, "250.0 Meg", "Skylume 9.70"}), r.texts,
+        expect_block(INS_size_summary({r.dir, r.need, r.room, r.free_kb, "Skylume 9.70", r.dest_err}), r.texts,
                      r.colours);
     }
 }

@@ -262,6 +262,18 @@ int green_tinted(const e2e_screen& s, int x0, int y0, int x1, int y1)
     return green;
 }
 
+// The same for a label tinted red: its red stands 40 above its green.
+int red_tinted(const e2e_screen& s, int x0, int y0, int x1, int y1)
+{
+    int red = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned p = s.at(x, y);
+            red += int(p >> 16) > int((p >> 8) & 0xFF) + 40;
+        }
+    return red;
+}
+
 // The light title band is drawn, and INSTALL is offered: its label is tinted
 // green (red while the disc is not read yet).
 bool offers_install(const e2e_screen& s) { return grey_of(s.at(10, 758)) > 180 && green_tinted(s, 460, 82, 524, 97) > 20; }
@@ -284,6 +296,13 @@ bool e2e_session::main_screen_ready()
 {
     const e2e_screen s = grab();
     return offers_install(s) && destination_drawn(s);
+}
+
+bool e2e_session::install_refused() { return e2e_install_refused(grab()); }
+
+bool e2e_install_refused(const e2e_screen& s)
+{
+    return grey_of(s.at(10, 758)) > 180 && red_tinted(s, 460, 82, 524, 97) > 20 && destination_drawn(s);
 }
 
 bool e2e_session::exit_offered()

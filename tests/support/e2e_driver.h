@@ -98,6 +98,9 @@ public:
     // the folder examined.
     bool main_screen_ready();
     bool exit_offered();             // the main screen with its EXIT button
+    // The main screen drawn whole (DESTINATION and the path field) with
+    // INSTALL tinted red: refused, or the disc not read yet.
+    bool install_refused();
     std::vector<std::string> temp_folders(); // /tmp/skylume-<pid>-*, this run's private ones
 
 private:
@@ -108,6 +111,9 @@ private:
     bool ended = false;
     int shot_number = 0;
 };
+
+// The same looks on a screen already grabbed.
+bool e2e_install_refused(const e2e_screen& s);
 
 // The installer program's path, for argv[0].
 std::string e2e_installer_exe();
