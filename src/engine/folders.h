@@ -23,7 +23,8 @@ constexpr const char* fixed_folders[] = {
 };
 void make_dir_error(std::string path, int err); // the folder alert; returns when dismissed
 
-// Geometry and texts of one progress picture for a window of x_res x y_res pixels.
+// Geometry and texts of one progress picture for a window of x_res x y_res pixels;
+// line3 cut to text_keep_bytes (UTL_cut_text).
 progress_frame dir_progress_geometry(float lo, float value, float hi, int phase, const std::string& line1,
                                      const std::string& line3, int x_res, int y_res);
 // Draws one whole progress picture and shows it.
