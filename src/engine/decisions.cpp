@@ -3,6 +3,7 @@
 
 #include "engine/engine_hooks.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "engine/install_records.h"
 #include "engine/stg.h"
 
@@ -36,7 +37,8 @@ int decide_modified(const file_version_struct& v, const std::string& local, int 
     get_path_with_path(folder, local);
     if (folder_memory::holds(memory.replace_dirs, folder)) return 1;
     if (folder_memory::holds(memory.keep_dirs, folder)) return 0;
-    xer << "File: " << local << "  sig_want=" << v.sig_want << "  sig_have=" << v.sig_have << "\n";
+    xer << "File: " << UTL_log_text(local) << "  sig_want=" << UTL_log_text(v.sig_want)
+        << "  sig_have=" << UTL_log_text(v.sig_have) << "\n";
     switch (select_alert(local, gone)) {
     case sel_replace: return 1;
     case sel_replace_all: memory.replace_dirs.push_back(folder); return 1;

@@ -3,6 +3,7 @@
 
 #include "engine/dest_state.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "foundation/program_folder.h"
 #include "engine/install_records.h"
 #include "engine/product_lock.h"
@@ -39,7 +40,7 @@ void remove_if_empty(const std::string& folder)
     std::vector<int> kinds;
     if (opensave_getitems(folder, file_kind_any, names, kinds) != 0) return;
     const int r = delete_file(folder);
-    if (stg.log_actions) xer << "cleanup: DELETING  file " << folder << ", with result=" << r << ".\n";
+    if (stg.log_actions) xer << "cleanup: DELETING  file " << UTL_log_text(folder) << ", with result=" << r << ".\n";
 }
 
 void rename_product_folder()
@@ -52,11 +53,13 @@ void rename_product_folder()
     const std::string name = ENG_product_folder_name(install_name);
     if (last == name + "/") return; // already so named
     if (const char* why = ENG_rename_refusal(dest_at_install.state)) {
-        xer << "The folder " << dest_dir_path << " keeps its name: " << why << ".\n";
+        xer << "The folder " << UTL_log_text(dest_dir_path) << " keeps its name: " << why << ".\n";
         return;
     }
     if (!rename_is_safe(dest_dir_path, name)) {
-        if (stg.log_actions) xer << "Not renaming " << dest_dir_path << " to \"" << name << "\": not a safe rename.\n";
+        if (stg.log_actions)
+            xer << "Not renaming " << UTL_log_text(dest_dir_path) << " to \"" << UTL_log_text(name)
+                << "\": not a safe rename.\n";
         return;
     }
     // No-replace, so that a folder appearing under the new name since the check is never overwritten.

@@ -7,6 +7,7 @@
 
 #include "engine/dest_state.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "foundation/hooks.h"
 #include "engine/install_records.h"
 #include "files/io_errors.h"
@@ -35,7 +36,7 @@ struct folder_failures {
 
     void note(const std::string& path, int err)
     {
-        xer << "Could not make the folder " << path << ": " << error_str(err) << "\n";
+        xer << "Could not make the folder " << UTL_log_text(path) << ": " << error_str(err) << "\n";
         if (count++ == 0) first_path = path, first_err = err;
     }
     void report() const
@@ -255,10 +256,12 @@ progress_frame dir_progress_geometry(float lo, float value, float hi, int phase,
     f.line1_y = y0 + 100.0f;
     f.line2_y = y0 + 80.0f;
     f.line3_y = y0 + 60.0f;
+    // The third line is a name from the manifest, of any length; the picture
+    // would lay out and draw every glyph of it.
     f.line1 = line1;
     f.line2 = phase == 0 ? "Currently SCANNING the directory text file."
               : phase == 1 ? "Currently EXAMINING the hard disk." : "";
-    f.line3 = line3;
+    f.line3 = UTL_cut_text(line3);
     return f;
 }
 

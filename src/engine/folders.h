@@ -31,7 +31,8 @@ std::string make_dir_error_line(int err);
 // file system mounted read-only; 0 when neither (or when nothing answers).
 int ENG_dest_write_err(const std::string& folder);
 
-// Geometry and texts of one progress picture for a window of x_res x y_res pixels.
+// Geometry and texts of one progress picture for a window of x_res x y_res pixels;
+// line3 cut to text_keep_bytes (UTL_cut_text).
 progress_frame dir_progress_geometry(float lo, float value, float hi, int phase, const std::string& line1,
                                      const std::string& line3, int x_res, int y_res);
 // Draws one whole progress picture and shows it.

@@ -92,7 +92,7 @@ int path_fits_system(const std::string& path) { return path.size() < PATH_MAX ? 
 
 int ENG_name_is_plain(const std::string& name)
 {
-    if (name.empty() || name.front() == '.' || name.back() == ' ') return 0;
+    if (name.empty() || name.size() > folder_name_max || name.front() == '.' || name.back() == ' ') return 0;
     for (const char c : name)
         if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return 0; // NUL included
     return 1;

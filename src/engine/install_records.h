@@ -2,6 +2,7 @@
 // every step of the engine, and the small path helpers. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -82,9 +83,11 @@ int path_fits_system(const std::string& path);
 // or ':' and no longer than the file layer's limit. Else 0 with a log line.
 int ENG_dest_dir_usable();
 
+// The longest name of one folder, in bytes, that the file systems take (NAME_MAX).
+constexpr std::size_t folder_name_max = 255;
 // 1 when name can be a folder name of its own that a user sees as given: not
 // empty, "." or "..", no '/' or NUL, no leading '.' (a hidden folder), no control
-// character, no trailing blank.
+// character, no trailing blank, at most folder_name_max bytes.
 int ENG_name_is_plain(const std::string& name);
 // The product folder's new name made from the install set's name: the set's
 // name without the blanks and tabs at its end, which the disc keeps in its own

@@ -8,6 +8,7 @@
 #include "engine/files_in_flight.h"
 #include "engine/finish.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "foundation/hooks.h"
 #include "files/http.h"
 #include "engine/install_records.h"
@@ -38,7 +39,7 @@ std::string temp_archive(int s) { return temp_path + std::to_string(s) + ".zip";
 
 void log_result(const char* action, const std::string& path, int r)
 {
-    if (stg.log_actions) xer << action << path << ", with result=" << r << ".\n";
+    if (stg.log_actions) xer << action << UTL_log_text(path) << ", with result=" << r << ".\n";
 }
 
 // A download that a reset leaves behind must not land in the next file's
@@ -97,7 +98,7 @@ void back_off_when_every_server_failed(int s, const std::string& source)
     next.failed_servers[s] = 0;
     next.retry_wait[s] = wait;
     next.retry_at[s] = xtim.elapsed_time + wait;
-    xer << "Download of " << source << " failed on every server; next try in " << wait << " s.\n";
+    xer << "Download of " << UTL_log_text(source) << " failed on every server; next try in " << wait << " s.\n";
 }
 
 // A failed download: every stream moves to a server drawn at random, and the
@@ -109,7 +110,7 @@ void switch_server(int s, const std::string& source)
     const int failed = next.download_server[s];
     if (failed >= 0 && failed < max_servers) next.failed_servers[s] |= 1 << failed;
     stg.server_index = ENG_pick_server(static_cast<float>(std::rand()) * 4.656613e-10f, stg.server_count);
-    xer << "Download of " << source << " failed on server " << failed << "; server " << stg.server_index
+    xer << "Download of " << UTL_log_text(source) << " failed on server " << failed << "; server " << stg.server_index
         << " is next.\n";
     back_off_when_every_server_failed(s, source);
 }

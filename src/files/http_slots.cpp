@@ -3,6 +3,7 @@
 #include "files/http.h"
 
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "foundation/hooks.h"
 #include "files/pcsb_socket.h"
 #include "foundation/xtim.h"
@@ -51,15 +52,15 @@ down_class* start_transfer(const std::string& server, const std::string& dir, co
 
 void log_failure(down_class& d, const std::string& server, const std::string& dir, const std::string& dest)
 {
-    xer << "HTTP Error for " << dest << "\n";
-    xer << "   server     =" << server << "\n";
-    xer << "   file       =" << dir << "\n";
+    xer << "HTTP Error for " << UTL_log_text(dest) << "\n";
+    xer << "   server     =" << UTL_log_text(server) << "\n";
+    xer << "   file       =" << UTL_log_text(dir) << "\n";
     xer << "   IsDone     =" << (d.IsDone() ? 1 : 0) << "\n";
     xer << "   IsComplete =" << (d.IsComplete() ? 1 : 0) << "\n";
     xer << "   IsErr      =" << (d.IsErr() ? 1 : 0) << "\n";
     xer << "   GetStat    =" << d.GetStatus() << "\n";
     xer << "   GetOSErr   =" << d.GetOSError() << "\n";
-    xer << "   response   =" << d.status_text << " (#" << d.status_code << ")\n\n";
+    xer << "   response   =" << UTL_log_text(d.status_text) << " (#" << d.status_code << ")\n\n";
 }
 
 } // namespace

@@ -4,19 +4,19 @@
 #include "files/find_path.h"
 #include "foundation/hl_types.h"
 #include "foundation/log_budget.h"
+#include "foundation/log_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 void IO_log(const std::string& line)
 {
-    if (xer.is_open()) xer << line << "\n";
+    if (xer.is_open()) xer << UTL_log_text(line) << "\n";
 }
 
 namespace {
 
 constexpr int refusals_logged = 5; // per caller and kind, in a run
-constexpr std::size_t path_shown = 600;
 
 void log_refusal(const char* who, const char* kind, const std::string& path)
 {
@@ -24,8 +24,7 @@ void log_refusal(const char* who, const char* kind, const std::string& path)
     const log_budget_answer budget = UTL_log_budget(cause, refusals_logged);
     if (budget == log_none) return;
     if (budget == log_last) IO_log(cause + ": further paths refused so are not logged");
-    else if (path.size() <= path_shown) IO_log(cause + ": " + path);
-    else IO_log(cause + ": " + path.substr(0, path_shown) + "... (" + std::to_string(path.size()) + " bytes)");
+    else IO_log(cause + ": " + path);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ constexpr std::size_t io_max_path = 499;
 
 
 // 1 when full is at most io_max_path bytes; else logs "<who>: path too long: <full>" and 0.
-// Both refusals log a path cut to a few hundred bytes, and each <who> logs only
+// Both refusals log the line cut and escaped as IO_log does, and each <who> logs only
 // its first few refusals of a kind in a run (UTL_log_budget), then says the rest go unlogged: one
 // long destination refuses every file of the manifest the same way.
 int IO_path_length_ok(const std::string& full, const char* who);

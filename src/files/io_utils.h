@@ -43,7 +43,9 @@ std::string IO_nearest_existing(const std::string& folder, const std::function<b
 // the last folder asked ("" and a relative name with no parent: ENOENT).
 int IO_statvfs_nearest(const std::string& folder, struct statvfs* fs);
 
-// Writes one line to the log xer when it is open. Main thread only.
+// Writes one line to the log xer when it is open, cut and escaped as outside
+// data is (UTL_log_text): the lines of this layer carry paths from discs and
+// manifests. Main thread only.
 void IO_log(const std::string& line);
 // The path check of the file calls, for a caller that opens the file on
 // another thread but keeps the log lines in its own order: logs a refusal as

@@ -9,6 +9,7 @@
 
 #include "foundation/hl_types.h"
 #include "foundation/hooks.h"
+#include "foundation/log_text.h"
 #include "io_paths.h"
 #include "files/ouf_file.h"
 
@@ -111,7 +112,7 @@ const char* xmap_class::retry(const std::string& path)
     void* m = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (m == MAP_FAILED) {
         const int err = errno;
-        if (xer.is_open()) xer << "Mem file error.  Err=" << err << ", file=" << path << "\n";
+        if (xer.is_open()) xer << "Mem file error.  Err=" << err << ", file=" << UTL_log_text(path) << "\n";
         if (err == ENOMEM) MACIBM_alert(0, "mmap() out of memory", "", "", "", t_alert);
         return nullptr; // the descriptor stays until release
     }
@@ -193,7 +194,8 @@ void xmap_class::TXT_xer_line()
     }
     const char* line_end = cursor;
     while (line_end < end && *line_end != '\r' && *line_end != '\n') ++line_end;
-    xer << std::max(cr, lf) << " \"" << std::string(line_start, line_end) << "\"\n";
+    const std::string_view line(line_start, static_cast<std::size_t>(line_end - line_start));
+    xer << std::max(cr, lf) << " \"" << UTL_log_text(line) << "\"\n";
     xer.flush();
 }
 

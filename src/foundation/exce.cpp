@@ -3,6 +3,7 @@
 
 #include "foundation/hl_thread.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "foundation/hooks.h"
 
 #include <cstdlib>
@@ -23,7 +24,8 @@ void exce_class::LogAndContinue()
 {
     xer << "Logging " << (alert_type == t_language ? "non-fatal" : "fatal") << " Exception thrown from file: "
         << src_file << ", line " << src_line << ".\n"
-        << msg1 << "\n" << msg2 << "\n" << msg3 << "\n" << msg4 << "\n";
+        << UTL_log_text(msg1) << "\n" << UTL_log_text(msg2) << "\n" << UTL_log_text(msg3) << "\n"
+        << UTL_log_text(msg4) << "\n";
     xer.flush();
 }
 
@@ -35,7 +37,8 @@ void exce_class::Report()
     }
     // Only the main thread may show an alert: from here the program ends in order.
     xer << "EXCEPTION REPORTED FROM THREAD!!  File: " << src_file << ", line " << src_line << ".\n"
-        << msg1 << "\n" << msg2 << "\n" << msg3 << "\n" << msg4 << "\n";
+        << UTL_log_text(msg1) << "\n" << UTL_log_text(msg2) << "\n" << UTL_log_text(msg3) << "\n"
+        << UTL_log_text(msg4) << "\n";
     xer.flush();
     app_done = 1;
     MACIBM_finishup(1);

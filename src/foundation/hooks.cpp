@@ -5,10 +5,12 @@
 #include "foundation/hl_thread.h"
 #include "foundation/cmdline.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "foundation/utl_memory.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -16,7 +18,8 @@ namespace {
 void log_alert(const alert_lines& lines, const std::string& location, bool leading_newline)
 {
     if (leading_newline) xer << "\n";
-    xer << lines.l1 << "\n" << lines.l2 << "\n" << lines.l3 << "\n" << lines.l4 << "\n" << location << "\n";
+    for (const std::string* l : {&lines.l1, &lines.l2, &lines.l3, &lines.l4}) xer << UTL_log_text(*l) << "\n";
+    xer << location << "\n";
     xer.flush();
 }
 
@@ -128,6 +131,10 @@ loader_hooks MACIBM_set_loader_hooks(const loader_hooks& hooks)
 void __MACIBM_alert(int wind, std::string l1, std::string l2, std::string l3, std::string l4,
                     int type, const char* file, int line)
 {
+    // A line may carry a name from a disc or a server of any length; the
+    // window draws every glyph of it on every frame.
+    for (std::string* l : {&l1, &l2, &l3, &l4})
+        if (l->size() > text_keep_bytes) *l = UTL_cut_text(*l);
     if (THREAD_is_inited() && !THREAD_is_main_thread()) {
         // Only the main thread shows alerts; a t_exit record ends this thread there.
         THREAD_send_exception(

@@ -48,7 +48,9 @@ pulse_fn COLR_set_pulse_hook(pulse_fn fn);
 movie_wind_fn QTIM_set_wind_hook(movie_wind_fn fn); // the default draws nothing
 loader_hooks MACIBM_set_loader_hooks(const loader_hooks& hooks); // null members: defaults
 
-// The one alert entry of the system. On a thread other than the main thread,
+// The one alert entry of the system. Each line longer than text_keep_bytes is
+// cut first (UTL_cut_text, log_text.h), whoever shows it; the log gets the
+// lines with their control bytes escaped. On a thread other than the main thread,
 // while the thread layer is up, the alert travels to the main thread as an
 // error record: t_alert returns at once, t_exit ends the calling thread,
 // t_language is dropped. Otherwise the installed handler shows it. A t_exit

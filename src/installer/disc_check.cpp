@@ -11,6 +11,7 @@
 #include "files/zip_io.h"
 #include "foundation/hl_types.h"
 #include "foundation/hooks.h"
+#include "foundation/log_text.h"
 #include "installer/screen_ops.h"
 #include "shell/subwin.h"
 
@@ -94,7 +95,8 @@ void tell_refused(const disc_identity& disc, const std::string& name)
     if (!told_discs.insert(disc).second) return;
     const std::string& folder = disc.first;
     const std::string file = (folder.empty() ? app_path : folder) + "dvd_version.txt";
-    xer << "The disc version file '" << file << "' names no usable install set ('" << name << "'); still looking.\n";
+    xer << "The disc version file '" << UTL_log_text(file) << "' names no usable install set ('" << UTL_log_text(name)
+        << "'); still looking.\n";
     MACIBM_alert(0, "I cannot install from this DVD: its version file names no install set I can use.", file,
                  "Its last VERSION line must give a plain folder name, such as \"Skylume 10\".",
                  "Please insert a Skylume DVD.", t_alert);
@@ -146,7 +148,7 @@ int INS_read_version_lines(const char* p, const char* end, std::string* name)
 // disc to install from.
 int INS_install_name_ok(const std::string& name)
 {
-    return ENG_name_is_plain(ENG_product_folder_name(name));
+    return name.size() <= folder_name_max && ENG_name_is_plain(ENG_product_folder_name(name));
 }
 
 int INS_check_disc_version()

@@ -14,7 +14,7 @@ int INS_read_version_lines(const char* begin, const char* end, std::string* name
 // 1 when name can be the install set's folder on the disc and, without the
 // blanks and tabs at its end (ENG_product_folder_name), the product folder's
 // new name: a plain folder name then (ENG_name_is_plain: no hidden or control
-// names either).
+// names either). Both names are at most folder_name_max bytes.
 int INS_install_name_ok(const std::string& name);
 // The check of one frame while stg.server_count is -1: when dvd_path +
 // "dvd_version.txt" has the disc header and a usable "VERSION" line,

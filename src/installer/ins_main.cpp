@@ -16,6 +16,7 @@
 #include "foundation/cmdline.h"
 #include "foundation/hl_thread.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "installer/dest_choice.h"
 #include "shell/frame.h"
 #include "shell/window.h"
@@ -145,7 +146,7 @@ int INS_run(int argc, const char* const* argv)
     INS_set_start_state();
     demo.check_any(0, 0);
     INS_load_settings();
-    xer << "After searching, I think that dvd_path=" << dvd_path << "\n";
+    xer << "After searching, I think that dvd_path=" << UTL_log_text(dvd_path) << "\n";
     INS_take_destination(argc, argv);
     while (!app_done) frame();
     INS_end_run();

@@ -7,10 +7,13 @@
 #include "engine/manifest.h"
 #include "engine/decisions.h"
 #include "engine/stg.h"
+#include "foundation/cmdline.h"
+#include "foundation/log_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -125,7 +128,7 @@ TEST_F(Manifest, HostilePathsEndTheReadBeforeAnythingIsWritten)
         EXPECT_THROW(parse(c.body), fatal_alert);
         ASSERT_EQ(alerts.alerts().size(), 1u);
         EXPECT_EQ(alerts.alerts()[0].lines.l1, c.alert);
-        EXPECT_EQ(alerts.alerts()[0].lines.l4, c.path);
+        EXPECT_EQ(alerts.alerts()[0].lines.l4, UTL_cut_text(c.path)); // the deep one is cut
     }
 }
 
@@ -196,6 +199,64 @@ TEST_F(Manifest, TotalsNeverTakeASizeThatDoesNotFit)
         EXPECT_EQ(stg.download_kb, 0.0);
         EXPECT_EQ(stg.disk_kb, 0.0);
     }
+}
+
+// One FILE line of 10 MB: the entry is refused, and the alert is not handed
+// the path whole.
+TEST_F(Manifest, ATenMegabytePathIsRefusedAndNotShownWhole)
+{
+    const std::string name(10 << 20, 'n');
+    EXPECT_THROW(read_directory(write_manifest("DIR Top/\nFILE 0 0 0 1 1 S " + name + "\n"), "t"), fatal_alert);
+    EXPECT_TRUE(sim_info.empty() || sim_info.back().versions.empty());
+    ASSERT_EQ(alerts.alerts().size(), 1u);
+    EXPECT_EQ(alerts.alerts()[0].lines.l1, "I am reading the directory text file and found a path that is too long!");
+    EXPECT_EQ(alerts.alerts()[0].lines.l4, UTL_cut_text("Top/" + name));
+}
+
+int pictures;
+std::string shown_name;
+
+// The network build drops some entries unchecked, yet shows their names in
+// the reading's progress picture: a long one is cut there. Every one of 500
+// lines is long, since the picture comes once in 500 lines counted across readings.
+TEST_F(Manifest, ALongNameInTheProgressPictureIsCut)
+{
+    is_net = 1;
+    const progress_fn old = ENG_set_progress_hook([](const progress_frame& f) {
+        if (f.line2 != "Currently SCANNING the directory text file.") return;
+        ++pictures;
+        shown_name = f.line3;
+    });
+    pictures = 0;
+    const std::string name = "Orbit View Textures " + std::string(2 * text_keep_bytes, 'n');
+    std::string body = "DIR Top/\n";
+    for (int i = 0; i < 500; ++i) body += "FILE 0 0 0 1 1 S " + name + "\n";
+    EXPECT_EQ(read_directory(write_manifest(body), "t"), dir_ready);
+    ENG_set_progress_hook(old);
+    EXPECT_TRUE(sim_info.empty());
+    ASSERT_EQ(pictures, 1);
+    EXPECT_EQ(shown_name, UTL_cut_text(name));
+}
+
+using ManifestDeathTest = Manifest;
+
+// The program's own road, unattended: the fatal alert goes to the log, which
+// stays a few lines long, and the program ends.
+TEST_F(ManifestDeathTest, ATenMegabytePathLeavesAShortLog)
+{
+    const std::string m = write_manifest("DIR Top/\nFILE 0 0 0 1 1 S \x1b[31m" + std::string(10 << 20, 'n') + "\n");
+    EXPECT_EXIT(
+        {
+            MACIBM_set_alert_hook(nullptr);
+            cmdline.init_win("--fps_test");
+            read_directory(m, "t");
+        },
+        testing::ExitedWithCode(1), "");
+    const std::string log = read_file(log_path);
+    EXPECT_LT(log.size(), 4 * text_keep_bytes);
+    EXPECT_NE(log.find("found a path that is too long!\n"), std::string::npos);
+    EXPECT_NE(log.find("\nTop/\\x1b[31mnnn"), std::string::npos);
+    EXPECT_NE(log.find(std::string(text_cut_mark) + "\n"), std::string::npos);
 }
 
 TEST_F(Manifest, NetworkBuildDropsTheLargeOptionalSets)

@@ -70,6 +70,38 @@ TEST(Records, ManifestPathsMustStayInsideTheProduct)
     }
 }
 
+// A name the disc gives becomes one folder's name: plain, and no longer than
+// a folder name may be.
+TEST(Records, PlainFolderNames)
+{
+    struct name_case {
+        std::string name;
+        int plain;
+    };
+    const name_case cases[] = {
+        {"Skylume 10", 1},
+        {std::string(254, 'n'), 1},
+        {std::string(255, 'n'), 1},
+        {std::string(256, 'n'), 0},
+        {std::string(10 << 20, 'n'), 0},
+        {std::string(254, 'n') + "\xc3\xa9", 0}, // 256 bytes, if 255 characters
+        {std::string(253, 'n') + "\xc3\xa9", 1},
+        {"", 0},
+        {".", 0},
+        {"..", 0},
+        {".hidden", 0},
+        {"a/b", 0},
+        {"trailing ", 0},
+        {std::string("a\0b", 3), 0},
+        {"red \x1b[31m", 0},
+        {"del\x7f", 0},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.name.size()) + " bytes: " + c.name.substr(0, 20));
+        EXPECT_EQ(ENG_name_is_plain(c.name), c.plain);
+    }
+}
+
 TEST(Records, OperatingSystemFolders)
 {
     temp_dir home;

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -116,6 +117,27 @@ TEST_F(Install, ASetNameEndingInBlanksNamesTheProductFolderWithoutThem)
     EXPECT_EQ(dest_dir_path, tmp / "Skylume 10/");
     EXPECT_EQ(read_file(dest_dir_path + "Resources/plugins/tool"), "#!/bin/sh\n");
     EXPECT_FALSE(fs::exists(product));
+}
+
+// Names on the disc may hold control bytes: the files are installed under
+// their names, and the log shows those bytes escaped, never raw.
+TEST_F(Install, ControlBytesInListedNamesAreLoggedEscaped)
+{
+    make_disc(disc, set,
+              {{"Resources/\x01odd.txt", "odd\n", 0100644, 0, {}, false, 0},
+               {"Resources/\x1b[31mred.txt", "red\n", 0100644, 0, {}, false, 0}});
+    put_file("Resources/\x1b[31mred.txt", "the user's edit\n");
+    answers() = {sel_replace};
+    EXPECT_EQ(run_install(), 1);
+    EXPECT_TRUE(alerts.alerts().empty());
+    EXPECT_EQ(read_file(dest_dir_path + "Resources/\x01odd.txt"), "odd\n");
+    EXPECT_EQ(read_file(dest_dir_path + "Resources/\x1b[31mred.txt"), "red\n");
+
+    const std::string text = log();
+    EXPECT_NE(text.find("EXPANDING file " + product + "Resources/\\x01odd.txt, with result=0.\n"), std::string::npos);
+    EXPECT_NE(text.find("File: " + product + "Resources/\\x1b[31mred.txt  sig_want="), std::string::npos);
+    EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }),
+              0);
 }
 
 TEST_F(Install, DamagedOrMissingArchivesEndInTheErrorStateWithOldFilesIntact)

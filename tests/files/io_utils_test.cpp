@@ -3,6 +3,7 @@
 
 #include "files/find_path.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "files/io_errors.h"
 #include "files/io_paths.h"
 #include "support/testkit.h"
@@ -219,6 +220,6 @@ TEST(PathRules, OneCauseLogsAFewShortLines)
     const std::string text = log.text();
     EXPECT_LT(text.size(), 8000u);
     EXPECT_NE(text.find("examine: path too long: further paths refused so are not logged"), std::string::npos);
-    EXPECT_NE(text.find("... (1048579 bytes)"), std::string::npos);
+    EXPECT_NE(text.find(std::string(text_cut_mark) + "\n"), std::string::npos);
     EXPECT_NE(text.find("examine: bad folder character in path: a:b"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include "engine/streams.h"
 #include "files/io_errors.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "installer/screen_ops.h"
 #include "installer_fixture.h"
 #include "support/disc_fixture.h"
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,9 +64,13 @@ TEST(InstallName, OnePlainFolderName)
         {"a/b", 0},          {"../up", 0},   {"/abs", 0},    {"...", 0},      {std::string("a\0b", 3), 0},
         {".hidden", 0},      {"Sky\tlume", 0}, {"Sky\nlume", 0}, {"Sky\x7f", 0}, {"Sky 10", 1},
         {"Skylume 9.", 1},   {"Sky\xc3\xa9", 1},
+        // The disc's folder keeps the blanks at the end, the product folder not:
+        // both names must fit one folder name.
+        {std::string(255, 'n'), 1}, {std::string(256, 'n'), 0}, {std::string(250, 'n') + "     ", 1},
+        {std::string(250, 'n') + "      ", 0}, {std::string(10 << 20, 'n'), 0},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::to_string(r.name.size()) + " bytes: " + r.name.substr(0, 20));
         EXPECT_EQ(INS_install_name_ok(r.name), r.ok);
     }
 }
@@ -158,6 +164,51 @@ TEST_F(DiscCheck, EachRefusedDiscIsToldOnceEvenAtTheSameFolder)
         EXPECT_EQ(alerts.alerts().size(), s.told_after);
     }
     EXPECT_EQ(stg.server_count, -1);
+    alerts.alerts().clear();
+}
+
+size_t raw_controls(const std::string& text)
+{
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }));
+}
+
+// Discs made by hand: a set name of 10 MB, terminal escapes in the name. Each
+// is refused as a set, on every frame and every search, and told once; the
+// search goes on; the log names it cut and escaped, in a few lines.
+TEST_F(DiscCheck, AHostileSetNameIsRefusedAndLoggedShortAndEscaped)
+{
+    const std::string huge(10 << 20, 'n');
+    struct hostile_disc {
+        const char* what;
+        std::string version_line;
+        std::string logged; // the name as the log shows it
+    } discs[] = {
+        {"a 10 MB name", "VERSION " + huge, UTL_cut_text(huge)},
+        {"one byte too long", "VERSION " + std::string(256, 'n'), std::string(256, 'n')},
+        {"terminal escapes", "VERSION Sky \x1b[31mred\x01", "Sky \\x1b[31mred\\x01"},
+        {"a long name of escapes", "VERSION " + std::string(3000, '\x1b'),
+         UTL_log_text(std::string(3000, '\x1b'))},
+    };
+    demo.mtab_path = disc / "no-mtab";
+    size_t told = 0;
+    for (const hostile_disc& d : discs) {
+        SCOPED_TRACE(d.what);
+        dvd_path = other_disc(std::to_string(told), "I\n900 version\nDVD\n" + d.version_line + "\n");
+        demo.fixed_folders = {dvd_path};
+        const std::string before = log.text();
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(INS_check_disc_version(), 0);
+            EXPECT_EQ(INS_look_for_disc(1), 1); // the disc stays known, to be looked at again
+        }
+        EXPECT_EQ(stg.server_count, -1);
+        EXPECT_EQ(install_name, no_install_name);
+        ASSERT_EQ(alerts.alerts().size(), ++told);
+        const std::string added = log.text().substr(before.size());
+        EXPECT_LT(added.size(), 5 * text_keep_bytes);
+        EXPECT_EQ(raw_controls(added), 0u);
+        EXPECT_NE(added.find("names no usable install set ('" + d.logged + "'); still looking.\n"), std::string::npos);
+    }
     alerts.alerts().clear();
 }
 

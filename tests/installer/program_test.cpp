@@ -7,6 +7,7 @@
 #include "support/disc_fixture.h"
 #include "support/e2e_driver.h"
 #include "support/testkit.h"
+#include "support/zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,52 @@ TEST_F(InstallerProgram, InstallsFromTheDiscThroughTheLicence)
     EXPECT_EQ(read_file(dest + "Resources/a.txt"), "alpha");
     EXPECT_EQ(read_file(dest + "Aircraft/b.acf"), "bravo");
     exit_with_status_zero();
+}
+
+// Hostile discs made by hand, small but for one long line: a set name of 10 MB,
+// and a manifest listing one path of 10 MB. Each is told in one alert that
+// draws at once; the first leaves the program looking for a disc, the second
+// ends it; the log stays short either way.
+TEST_F(InstallerProgram, HostileLongLinesOnADiscAreToldShortly)
+{
+    const std::string huge(10 << 20, 'n');
+    disc_file a;
+    a.rel = "Resources/a.txt";
+    a.data = "alpha";
+    const std::string disc = home.path() + "/";
+    make_disc(disc, "Set", {a});
+    struct hostile {
+        const char* what;
+        bool fatal;
+    } cases[] = {{"set_name", false}, {"manifest_path", true}};
+    for (const hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fatal) {
+            write_file(disc + "dvd_version.txt", "I\n900 version\nDVD\nVERSION Set\n");
+            zip_entry_spec manifest;
+            manifest.name = "directory.txt";
+            manifest.data = "I\n900 version\nINSTALLER\nDIR Top/\nFILE 0 0 0 1 1 S " + huge + "\n";
+            ASSERT_TRUE(make_zip(disc + "Set/directory.txt.zip", {manifest}));
+        } else {
+            write_file(disc + "dvd_version.txt", "I\n900 version\nDVD\nVERSION " + huge + "\n");
+        }
+        x.start(home.path(), home.path(), {e2e_installer_exe(), "-path", disc + "dest/"});
+        ASSERT_TRUE(x.wait_for(60, [&] { return x.alert_open(); }, "the alert")) << said();
+        x.shoot(std::string(c.what) + "_alert");
+        x.key_return();
+        if (c.fatal) {
+            ASSERT_TRUE(x.wait_end(60)) << "the fatal alert did not end the installer";
+        } else {
+            ASSERT_TRUE(x.wait_for(60, [&] { return main_screen_shown(); }, "the main screen")) << said();
+            EXPECT_FALSE(x.main_screen_ready()) << "INSTALL offered from a disc with no usable set";
+            x.shoot(std::string(c.what) + "_still_looking");
+            exit_with_status_zero();
+        }
+        const std::string log = read_file(home / "Log.txt");
+        EXPECT_LT(log.size(), 64u << 10);
+        const char* told = c.fatal ? "found a path that is too long!" : "names no usable install set";
+        EXPECT_EQ(count_lines_with(log, told), 1u) << log.substr(0, 4000);
+    }
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "foundation/hl_thread.h"
 #include "foundation/hl_types.h"
 #include "foundation/hooks.h"
+#include "foundation/log_text.h"
 #include "shell/finishup.h"
 #include "support/testkit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -153,6 +155,45 @@ TEST_F(AlertPath, AWorkersAlertIsShownOnTheMainThread)
     ASSERT_EQ(window_calls.size(), 1u);
     EXPECT_EQ(window_calls[0].lines.l1, "Download stalled");
     EXPECT_EQ(window_calls[0].thread, std::this_thread::get_id());
+    THREAD_shutdown();
+}
+
+// A line from a hostile disc is cut before anyone shows it, on either road to
+// the window; the log gets it cut, with its control bytes escaped.
+TEST_F(AlertPath, LongLinesAreCutAndLoggedEscaped)
+{
+    ogl_inited = 1;
+    THREAD_init();
+    const std::string huge(10 << 20, 'p');
+    const std::string coloured = "set \x1b[31mred\x01";
+    const auto raise = [&] { MACIBM_alert(0, "Cannot read", huge, coloured, "", t_alert); };
+    struct road {
+        const char* what;
+        bool worker;
+    } roads[] = {{"main thread", false}, {"worker thread", true}};
+    for (const road& r : roads) {
+        SCOPED_TRACE(r.what);
+        window_calls.clear();
+        const std::string before = log.text();
+        if (r.worker) {
+            std::thread worker(raise);
+            worker.join();
+            THREAD_check_exception(1);
+        } else {
+            raise();
+        }
+        ASSERT_EQ(window_calls.size(), 1u);
+        const alert_lines& shown = window_calls[0].lines;
+        EXPECT_EQ(shown.l2, UTL_cut_text(huge));
+        EXPECT_EQ(shown.l2.size(), text_keep_bytes);
+        EXPECT_EQ(shown.l3, coloured) << "the window draws what it is given";
+        const std::string added = log.text().substr(before.size());
+        EXPECT_LT(added.size(), 4 * text_keep_bytes);
+        EXPECT_NE(added.find("\nCannot read\n" + UTL_cut_text(huge) + "\nset \\x1b[31mred\\x01\n\n("), std::string::npos);
+        EXPECT_EQ(std::count_if(added.begin(), added.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }),
+                  0);
+    }
     THREAD_shutdown();
 }
 

@@ -4,6 +4,7 @@
 #include "net_fixture.h"
 
 #include "files/io_errors.h"
+#include "foundation/log_text.h"
 
 #include <atomic>
 #include <cerrno>
@@ -32,8 +33,8 @@ std::string refused_log(const std::string& dest, const std::string& server, cons
 {
     return "Refused a request whose server, path or header lines hold control characters.\n"
            "HTTP Error for " + dest + "\n"
-           "   server     =" + server + "\n"
-           "   file       =" + path + "\n"
+           "   server     =" + UTL_log_text(server) + "\n" // the control characters escaped
+           "   file       =" + UTL_log_text(path) + "\n"
            "   IsDone     =0\n"
            "   IsComplete =0\n"
            "   IsErr      =1\n"

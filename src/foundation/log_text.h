@@ -1,0 +1,23 @@
+// log_text.h - how text from outside the program (a disc, a manifest, a server's
+// reply, a file) may appear in an alert or in the log. A disc can carry a name
+// of megabytes or terminal escapes; shown whole it would keep the alert busy
+// drawing and fill the log, and written raw it would drive the terminal that
+// reads the log. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The longest text kept, in bytes, mark included; and the mark that ends a cut one.
+constexpr std::size_t text_keep_bytes = 1000;
+constexpr std::string_view text_cut_mark = "... (cut)";
+
+// text when it is at most text_keep_bytes long; else its start, not split
+// inside a UTF-8 character, followed by text_cut_mark, text_keep_bytes in all.
+// Cutting a cut text again changes nothing.
+std::string UTL_cut_text(std::string_view text);
+
+// The form of outside data in a log line: UTL_cut_text, then every control
+// byte (below 0x20, and 0x7f) written as "\x" and two lower-case hex digits.
+std::string UTL_log_text(std::string_view text);
