@@ -140,7 +140,7 @@ protected:
         dest_dir_path = "/data/Skylume/";
         install_name = no_install_name;
         peer.move(512, 700); // into the window, away from every control
-        settle_frames();
+        ASSERT_TRUE(settle_frames()) << "the pointer never reached the frame loop";
     }
     void TearDown() override
     {
@@ -487,6 +487,7 @@ TEST_F(XRest, ReadyScreenDrawsOnlyWhenSomethingChanges)
     screen_ready();
     script.free = 4700000;
     peer.move(512, 700); // the pointer's rest starts now: its hiding is ten seconds away
+    ASSERT_GE(frames_until_pointer_at(512, 700), 0);
     for (int i = 0; i < 3; ++i) MACIBM_event_proc();
     const int drawn = run.frame;
     const std::vector<unsigned> before = screenshot(peer);
@@ -495,6 +496,7 @@ TEST_F(XRest, ReadyScreenDrawsOnlyWhenSomethingChanges)
     EXPECT_TRUE(before == screenshot(peer));
 
     peer.move(unit_px(491), unit_py(89)); // over INSTALL: its hover look
+    ASSERT_GE(frames_until_pointer_at(unit_px(491), unit_py(89)), 0) << "the frame loop never took the move";
     for (int i = 0; i < 5; ++i) MACIBM_event_proc();
     EXPECT_GT(run.frame, drawn);
     EXPECT_FALSE(before == screenshot(peer)) << "the hover look shows";
