@@ -101,7 +101,10 @@ int main()
     }
     fresh_frame_loop();
     peer.move(512, 384); // keys follow the pointer here
-    settle_frames();
+    if (!settle_frames()) {
+        std::fprintf(stderr, "the pointer never reached the frame loop\n");
+        return 1;
+    }
 
     const KeySym a = XK_a;
     constexpr int trials = 40;

@@ -2,13 +2,18 @@
 // same file, from a warm page cache, the sides alternated over
 // SKY_BENCH_ROUNDS rounds (default 7): min, median and the paired median.
 // The file is written into a folder of this run's own, made with mkdtemp
-// under $TMPDIR (default /tmp), and removed with it at the end.
+// under $TMPDIR (default /tmp), and removed with it at the end, or when the
+// run is stopped with Ctrl-C or SIGTERM.
 #include "bench_tools.h"
 #include "files/md5.h"
 #include "foundation/hl_types.h"
 #include "support/testkit.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,12 +60,41 @@ double md5sum(const std::string& path)
     return run.status == 0 ? run.seconds : -1;
 }
 
+// The big file and its folder, for a run stopped by Ctrl-C or SIGTERM: the
+// handler may only unlink the names kept here, then end as the signal would.
+char big_file[4096];
+char big_folder[4096];
+
+void remove_big_file_and_reraise(int sig)
+{
+    unlink(big_file);
+    rmdir(big_folder);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Keeps the names and installs the handler; false when a name does not fit.
+bool remove_on_stop(const std::string& folder, const std::string& file)
+{
+    if (folder.size() >= sizeof big_folder || file.size() >= sizeof big_file) return false;
+    std::snprintf(big_folder, sizeof big_folder, "%s", folder.c_str());
+    std::snprintf(big_file, sizeof big_file, "%s", file.c_str());
+    struct sigaction sa = {};
+    sa.sa_handler = remove_big_file_and_reraise;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(SIGINT, &sa, nullptr) == 0 && sigaction(SIGTERM, &sa, nullptr) == 0;
+}
+
 } // namespace
 
 int main()
 {
     temp_dir dir; // removed, with the file, when main returns
     const std::string path = dir / "md5-1GiB.bin";
+    if (!remove_on_stop(dir.path(), path)) {
+        std::fprintf(stderr, "cannot arrange to remove %s when stopped\n", path.c_str());
+        return 1;
+    }
     if (!write_big_file(path)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;

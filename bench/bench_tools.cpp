@@ -296,7 +296,14 @@ fresh_fs::fresh_fs(std::uint64_t bytes, std::uint64_t files)
 fresh_fs::~fresh_fs()
 {
     if (mounted_) {
-        quiet_child_ok({"umount", dir_});
+        // A file still open in it keeps it mounted: the image then stays, to be
+        // unmounted and removed by hand, rather than hold its loop device and
+        // its room on the disk as a deleted file until the next boot.
+        if (!quiet_child_ok({"umount", dir_})) {
+            std::fprintf(stderr, "cannot unmount %s (a file still open in it?): its image %s stays; "
+                                 "unmount it and remove the image by hand\n", dir_.c_str(), image_.c_str());
+            return;
+        }
         std::remove(image_.c_str());
         rmdir(dir_.c_str());
         return;

@@ -209,6 +209,17 @@ void end_program(e2e_session& x)
     x.wait_end(60);
 }
 
+// Ends the program, if still running, on every way out of a run: its home
+// and destination sit on the run's file system, which cannot be unmounted
+// while the program has files open in it.
+struct program_ender {
+    e2e_session& x;
+    ~program_ender()
+    {
+        if (x.running()) x.kill_now();
+    }
+};
+
 // Looks for the product folder's rename every millisecond, then for the
 // completion alert on the screen, taking the frames' damage meanwhile. The
 // alert's frame is the last frame seen once a grab shows the alert (its next
@@ -244,6 +255,7 @@ std::unique_ptr<fresh_fs> run_space(const sample_disc& s)
 window_run window_install(e2e_session& x, damage_watch& frames, const sample_disc& s, bool max_cpu)
 {
     const std::unique_ptr<fresh_fs> space = run_space(s);
+    const program_ender ender{x}; // goes before space
     const std::string work = space->dir() + "/w";
     window_run r = start_program(x, s, work, max_cpu);
     if (r.ready < 0) return r;
@@ -366,6 +378,17 @@ void print_frame_log(const char* name, const window_run& r)
                 n > 1 ? 1e3 * (r.frames[n - 1] - r.frames[n - 2]) : -1.0, 1e3 * r.rename_to_alert);
 }
 
+// Closes the engine's log when it goes.
+struct log_closer {
+    log_closer() = default;
+    ~log_closer()
+    {
+        if (xer.is_open()) xer.close();
+    }
+    log_closer(const log_closer&) = delete;
+    log_closer& operator=(const log_closer&) = delete;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -393,6 +416,9 @@ int main(int argc, char** argv)
         return std::fprintf(stderr, "the sample discs could not be made\n"), 1;
     const double mb = double(tree_bytes(s.fresh_expected)) / 1e6;
     xer.open(in_tmp("engine_log.txt"));
+    // The log lives on the discs' file system: it is closed before that is
+    // unmounted, on every way out of main (declared after disc_space, it goes first).
+    const log_closer close_log_first;
     std::string why;
     e2e_session x;
     damage_watch frames;

@@ -3,9 +3,10 @@
 // input. Whatever the bytes, extraction must not crash or leak, and must write
 // nothing outside the output folder: the target aborts when scratch or
 // scratch/a holds anything besides the input archive and a/out, or when the
-// absolute name the seeds use appears. Nor may it make a link that leads out:
-// every link below a/out, resolved on the disk (links followed, the missing
-// rest taken as written), must stay below a/out.
+// absolute name the seeds use appears (in a folder of the process's own).
+// Nor may it make a link that leads out: every link below a/out, resolved on
+// the disk (links followed, the missing rest taken as written), must stay
+// below a/out.
 #include "fuzz_scratch.h"
 
 #include "files/zip_io.h"
@@ -21,20 +22,37 @@
 
 namespace {
 
-// The absolute entry name of the seed "absolute.zip" (make_zip_seeds.cpp).
-const char* const absolute_seed_name = "/tmp/sky-fuzz-escaped";
+// The seed "absolute.zip" (make_zip_seeds.cpp) names an absolute path in a
+// folder that nobody has: every input gets it rewritten into a folder made for
+// this process, of the same length, so that a file another user or run left
+// under a fixed name cannot abort every input, and the escape is still seen.
+const std::string absolute_seed_folder = "/tmp/skyfuzz-XXXXXX";
+const std::string absolute_seed_name = absolute_seed_folder + "/e";
 
 struct scratch {
     std::string dir;
+    std::string escape_dir; // where the seed's absolute name lands, made with mkdtemp
     scratch()
     {
         dir = fuzz_scratch_folder();
         if (mkdir((dir + "/a").c_str(), 0755) != 0) std::abort();
+        escape_dir = absolute_seed_folder;
+        if (!mkdtemp(escape_dir.data())) std::abort();
     }
     ~scratch()
     {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+        std::filesystem::remove_all(escape_dir, ec);
+    }
+    // The input with the seed's absolute folder put in this process's own.
+    std::string input(const std::uint8_t* data, std::size_t size) const
+    {
+        std::string bytes(reinterpret_cast<const char*>(data), size);
+        for (std::size_t at = 0; (at = bytes.find(absolute_seed_folder, at)) != std::string::npos;
+             at += escape_dir.size())
+            bytes.replace(at, escape_dir.size(), escape_dir);
+        return bytes;
     }
 };
 
@@ -80,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static scratch s;
     const std::string archive = s.dir + "/in.zip", out = s.dir + "/a/out/";
+    const std::string bytes = s.input(data, size);
     if (FILE* f = std::fopen(archive.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
     mkdir(out.c_str(), 0755);
@@ -90,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect_only(s.dir, {"in.zip", "a"});
     expect_only(s.dir + "/a", {"out"});
     expect_links_inside(out);
-    struct stat st;
-    if (lstat(absolute_seed_name, &st) == 0) {
-        std::fprintf(stderr, "extraction wrote an absolute name: %s\n", absolute_seed_name);
+    expect_only(s.escape_dir, {});
+    if (!std::filesystem::is_directory(s.escape_dir)) {
+        std::fprintf(stderr, "extraction replaced the folder of the absolute name: %s\n", s.escape_dir.c_str());
         std::abort();
     }
     std::error_code ec;

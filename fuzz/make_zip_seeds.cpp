@@ -25,8 +25,8 @@ int main(int argc, char** argv)
     ok = make_zip(dir + "empty.zip", {}) && ok;
     ok = make_zip(dir + "dotdot.zip", {{"ok.txt", "fine", file}, {"../up.txt", "escaped", file},
                                        {"sub/../../up2.txt", "escaped", file}}) && ok;
-    // The fuzz target watches for this very name.
-    ok = make_zip(dir + "absolute.zip", {{"/tmp/sky-fuzz-escaped", "escaped", file}}) && ok;
+    // The fuzz target puts this folder in one of its own and watches it.
+    ok = make_zip(dir + "absolute.zip", {{"/tmp/skyfuzz-XXXXXX/e", "escaped", file}}) && ok;
     ok = make_zip(dir + "link_then_entry.zip", {{"link", "..", link}, {"link/x", "escaped", file}}) && ok;
     ok = make_zip(dir + "links_out.zip", {{"sub/", "", folder},
                                           {"up", ".", link},

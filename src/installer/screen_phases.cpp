@@ -111,9 +111,11 @@ void INS_install_command()
 
 void INS_exit_command()
 {
-    ops.reset_streams();
-    // Another installer may have the folder at once: nothing more of this run lands in it.
+    // Another installer may have the folder at once, before the streams close
+    // their files (large unfinished ones take a while): nothing more of this
+    // run lands in it.
     ENG_unlock_product_folder();
+    ops.reset_streams();
     stg.run_phase = run_done;
     app_done = 1;
 }
@@ -128,8 +130,10 @@ void end_of_run()
 {
     stg.run_phase = run_done;
     ins_screen.run_complete = stg.install_error ? 0 : 1;
+    // As at EXIT, the folder is free before the streams close their files.
+    // A finished run released it itself.
+    if (!ins_screen.run_complete) ENG_unlock_product_folder();
     ops.reset_streams();
-    if (!ins_screen.run_complete) ENG_unlock_product_folder(); // a finished run released it itself
 }
 
 // From the end of one slice to the swap that follows it the frame draws:

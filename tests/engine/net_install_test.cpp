@@ -178,7 +178,8 @@ TEST_F(NetInstall, AResetCancelsARunningDownload)
         grab_files();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (int i = 0; i < 2000 && !fs::exists(temp_path + "0.zip"); ++i) { // the first body bytes on disk
+    // The first body bytes on disk.
+    while (!fs::exists(temp_path + "0.zip") && std::chrono::steady_clock::now() < deadline) {
         grab_files();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

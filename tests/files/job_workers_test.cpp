@@ -19,7 +19,7 @@ using clock_type = std::chrono::steady_clock;
 template <class Check>
 bool becomes(job_workers<int>& w, Check holds)
 {
-    for (auto until = clock_type::now() + std::chrono::seconds(5); clock_type::now() < until;) {
+    for (auto until = clock_type::now() + std::chrono::seconds(30); clock_type::now() < until;) { // room for a loaded machine
         {
             std::lock_guard<std::mutex> held(w.lock);
             if (holds()) return true;

@@ -184,9 +184,11 @@ void* exit_with_seven(void*)
 }
 
 std::atomic<int> long_sleep_over{0};
+std::atomic<int> long_sleep_begun{0};
 
 void* sleep_long(void*)
 {
+    long_sleep_begun = 1;
     UTL_sleep(4294968); // past the range of a 32-bit microsecond count
     long_sleep_over = 1;
     return nullptr;
@@ -198,8 +200,11 @@ TEST_F(thread_layer, TheUnwindThatEndsAThreadPassesThrough)
     THREAD_create(exit_with_seven, nullptr, &id, &id2, &id3, 0);
     EXPECT_EQ(UTL_thread_join(&id, &id2), reinterpret_cast<void*>(7));
 
-    long_sleep_over = 0;
+    long_sleep_over = long_sleep_begun = 0;
     THREAD_create(sleep_long, nullptr, &id, &id2, &id3, 0);
+    // The thread in its sleep first: on a loaded machine it may start late.
+    for (int i = 0; i < 30000 && !long_sleep_begun.load(); ++i) UTL_sleep(1);
+    EXPECT_EQ(long_sleep_begun.load(), 1) << "the sleeping thread never ran";
     UTL_sleep(100); // a wrapped count would have ended this sleep after 0.7 ms
     EXPECT_EQ(long_sleep_over.load(), 0);
     UTL_thread_murder(&id);

@@ -214,7 +214,8 @@ void swap_in(const std::string& name) { swap_now->plant(name, swap_victim); }
 
 // Runs open_call with the swap set, on a thread of its own so that an open
 // that blocks shows as a failure instead of a hung test. The descriptor, or
-// -1; waited_too_long when it did not return within two seconds.
+// -1; waited_too_long when it did not return within ten seconds (a blocked
+// open never returns; the room is for a loaded machine).
 int open_with_swap(const swap_case& c, const std::string& victim, int (*open_call)(const std::string&),
                    const std::string& at, bool& waited_too_long)
 {
@@ -222,7 +223,7 @@ int open_with_swap(const swap_case& c, const std::string& victim, int (*open_cal
     swap_victim = victim;
     UTL_safe_open_gap = swap_in;
     auto pending = std::async(std::launch::async, open_call, at);
-    waited_too_long = pending.wait_for(std::chrono::seconds(2)) != std::future_status::ready;
+    waited_too_long = pending.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
     if (waited_too_long) { // a reader lets the blocked open go, so the test can end
         const int reader = open(at.c_str(), O_RDONLY | O_NONBLOCK);
         const int fd = pending.get();

@@ -90,7 +90,8 @@ TEST(Threads, SleepReturnsAtOnceForNothingAndSleepsInFull)
     auto t0 = clock_type::now();
     UTL_sleep(0);
     UTL_sleep(-5);
-    EXPECT_LT(ms_since(t0), 5.0);
+    // A count taken as unsigned would sleep for weeks: a second is room for a loaded machine.
+    EXPECT_LT(ms_since(t0), 1000.0);
     t0 = clock_type::now();
     UTL_sleep(20);
     EXPECT_GE(ms_since(t0), 20.0);

@@ -104,12 +104,10 @@ protected:
         x.start(sample.root, home, {e2e_installer_exe(), "--pref:_log_actions=1"});
         ASSERT_TRUE(x.wait_for(180, [&] { return x.main_screen_ready(); })) << "no ready screen\n" << said();
     }
-    // Waits for the screen to change from before (a frame that took an action), then a moment more.
-    bool changed_from(const e2e_screen& before)
+    // Waits for the screen to change from before: a frame that took an action.
+    ::testing::AssertionResult changed_from(const e2e_screen& before, const std::string& what = "")
     {
-        const bool changed = x.wait_for(10, [&] { return x.grab().px != before.px; });
-        usleep(300000);
-        return changed;
+        return x.wait_for(30, [&] { return x.grab().px != before.px; }, what);
     }
     // DESTINATION, then in the chooser, opened in the destination: up to the
     // folder up_to through the levels' pop-up, unless it is empty; a click on
@@ -122,7 +120,6 @@ protected:
     {
         x.press(at_destination);
         ASSERT_TRUE(x.wait_for(30, [&] { return x.sub_window_open(); })) << "no folder chooser\n" << said();
-        usleep(300000);
         x.shoot(tag + "chooser");
         if (!up_to.empty()) {
             e2e_screen before = x.grab();
@@ -140,7 +137,8 @@ protected:
             // at the end tells whether the name chose the row.
             e2e_screen before = x.grab();
             x.press(at_chooser_list);
-            usleep(300000); // the list takes the keys from the frame of the click on
+            // The list takes the keys from the frame of the click on: that frame is seen first.
+            ASSERT_TRUE(changed_from(before, "the list to take the click"));
             x.type(enter);
             ASSERT_TRUE(changed_from(before)) << "the list took neither the click nor the name";
             before = x.grab();
@@ -473,9 +471,10 @@ TEST_F(EndToEnd, TheReadyScreenReplacesTheReadingWithoutInput)
         }
         // INSTALL turns green in the frame of the reading, over its last picture.
         ASSERT_TRUE(x.wait_for(180, [&] { return x.install_offered(); }, "INSTALL offered")) << said();
-        const bool whole = x.wait_for(1, [&] { return x.main_screen_ready(); }, "the whole ready screen");
+        // Without input a screen left half drawn stays so: 5 s is ample even on a loaded machine.
+        const bool whole = x.wait_for(5, [&] { return x.main_screen_ready(); }, "the whole ready screen");
         x.shoot(tag + "ready");
-        EXPECT_TRUE(whole) << "a second after the reading, DESTINATION and the path field are still not drawn";
+        EXPECT_TRUE(whole) << "5 s after the reading, DESTINATION and the path field are still not drawn";
         x.press(at_exit);
         ASSERT_TRUE(x.wait_end(60));
     }

@@ -102,7 +102,9 @@ protected:
         ASSERT_TRUE(x.wait_for(60, [&] { return x.sub_window_open(); }, "the licence window")) << said();
         x.press(at_agree);
     }
-    // EXIT with the files in flight: the folder is free and the process gone within a second.
+    // EXIT with the files in flight: the folder is free and the process gone
+    // at once. Waiting for the extractions took 6 to 25 s; 5 s catches that
+    // with room for a loaded machine. How fast it is belongs to the benchmarks.
     void exit_at_once()
     {
         x.press(at_exit);
@@ -114,14 +116,11 @@ protected:
         }
         const double ended = seconds_since(pressed);
         if (freed < 0 && folder_lock_free(dest)) freed = ended;
-        std::printf("EXIT with %zu files of %llu MiB in flight: folder free after %.3f s, process ended after %.3f s\n",
-                    expected_in_flight(), (unsigned long long)large_mib, freed, ended);
-        std::fflush(stdout); // before the next program is forked with a copy of the buffer
         ASSERT_TRUE(x.wait_end(60));
         EXPECT_EQ(x.exit_status(), 0);
-        EXPECT_LT(ended, 1.0) << "the program waited for the extractions in flight";
+        EXPECT_LT(ended, 5.0) << "the program waited for the extractions in flight";
         EXPECT_GE(freed, 0.0) << "the product folder stayed locked";
-        EXPECT_LT(freed, 1.0) << "the product folder stayed locked after EXIT";
+        EXPECT_LT(freed, 5.0) << "the product folder stayed locked after EXIT";
     }
     // Nothing of a large file landed, and no temporary name was left.
     void expect_no_large_file()
@@ -155,7 +154,8 @@ TEST_F(InFlight, ExitWithLargeFilesInFlightEndsAtOnceAndTheNextInstallerRuns)
 
 // The first file fails (its archive holds other bytes than listed) while the
 // large ones after it are being extracted: once its alert is answered the run
-// ends, and within a second no extraction of it is left running.
+// ends, and at once no extraction of it is left running (5 s: room for a
+// loaded machine), the product folder freed before their files closed.
 TEST_F(InFlight, ARunEndedByAFailedFileStopsTheExtractionsItStarted)
 {
     make_the_disc();
@@ -171,9 +171,7 @@ TEST_F(InFlight, ARunEndedByAFailedFileStopsTheExtractionsItStarted)
     const clock_type::time_point answered = clock_type::now();
     ASSERT_TRUE(x.wait_for(30, [&] { return unnamed_files(x.pid(), dest).empty(); }, "the extractions to stop"));
     const double stopped = seconds_since(answered);
-    std::printf("the run's end stopped its extractions after %.3f s\n", stopped);
-    std::fflush(stdout);
-    EXPECT_LT(stopped, 1.0) << "the extractions of the ended run went on";
+    EXPECT_LT(stopped, 5.0) << "the extractions of the ended run went on";
     EXPECT_TRUE(folder_lock_free(dest)) << "the ended run kept the product folder";
     ASSERT_TRUE(x.wait_for(30, [&] { return !x.alert_open() && x.exit_offered(); }, "the main screen again"));
     x.shoot("run_ended");

@@ -188,7 +188,6 @@ TEST_F(InstallerProgram, InstallsFromTheDiscThroughTheLicence)
     x.shoot("completion_alert");
     x.press(at_alert_ok);
     ASSERT_TRUE(x.wait_for(60, [&] { return main_screen_shown(); })) << "the alert stayed open";
-    usleep(300000);
     x.shoot("installed");
     EXPECT_EQ(read_file(dest + "Resources/a.txt"), "alpha");
     EXPECT_EQ(read_file(dest + "Aircraft/b.acf"), "bravo");

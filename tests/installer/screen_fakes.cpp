@@ -19,6 +19,7 @@ int fake_pick() { return note("pick_dest_path"), s->pick; }
 void fake_reset()
 {
     note("reset_streams");
+    if (s->on_reset) s->on_reset();
     next.disk_kb_done = next.download_kb_done = 0;
     next.stream_file[0] = 0;
     next.start_time = xtim.elapsed_time;

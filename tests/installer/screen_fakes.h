@@ -21,6 +21,7 @@ struct screen_script {
     void (*on_prefs)() = nullptr;
     void (*on_eula)() = nullptr;
     void (*on_read)() = nullptr; // inside read_directory, as its progress pictures are
+    void (*on_reset)() = nullptr; // inside reset_streams, as the streams' files are closed
     double free = 4700000; // kB free on every destination
 };
 

@@ -27,6 +27,8 @@ std::string joined(const std::vector<std::string>& log)
 
 using ScreenPhases = screen_fixture;
 
+screen_script* script_for_slice = nullptr; // the running case's script, for the cases' plain functions
+
 TEST_F(ScreenPhases, TransitionTable)
 {
     struct row {
@@ -181,22 +183,55 @@ TEST_F(ScreenPhases, OnlyARunWithoutAnErrorCompletes)
     EXPECT_EQ(ins_screen.run_complete, 0);
 }
 
-// EXIT during a run leaves the product folder to another installer at once,
-// not at the end of the process.
-TEST_F(ScreenPhases, ExitLeavesTheProductFolderToOtherInstallersAtOnce)
+// Another installer's try for the folder's lock, on its own open.
+bool lock_free_for_others(const std::string& folder)
 {
-    screen_fakes fakes(script);
+    const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (other < 0) return false;
+    const bool free = flock(other, LOCK_EX | LOCK_NB) == 0;
+    close(other);
+    return free;
+}
+
+int free_while_the_streams_close = -1; // what reset_streams saw: 1 free, 0 still locked
+
+void look_at_the_lock() { free_while_the_streams_close = lock_free_for_others(dest_dir_path); }
+
+// EXIT during a run, and a run that ends in an error, leave the product folder
+// to another installer at once: before the streams close their files, which
+// for large unfinished ones takes a while, not after it or at the process end.
+TEST_F(ScreenPhases, AnEndedRunLeavesTheProductFolderBeforeItsFilesClose)
+{
+    struct end_case {
+        const char* name;
+        void (*end)();
+    } cases[] = {
+        {"EXIT while installing", INS_exit_command},
+        {"the run ends in an error", [] {
+             script_for_slice->grab_answers = {1};
+             script_for_slice->grab_sets_error_at_end = 1;
+             INS_install_slice();
+         }},
+    };
     dest_dir_path = home.path() + "/Skylume/";
     std::filesystem::create_directories(dest_dir_path);
-    int err = 0;
-    ASSERT_EQ(ENG_lock_product_folder(&err), lock_held);
-    stg.run_phase = run_installing;
-    INS_exit_command();
-    EXPECT_EQ(ENG_locked_folder_fd(), -1);
-    const int other = open(dest_dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "another installer is refused the folder";
-    close(other);
+    for (const end_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_screen();
+        script.log.clear();
+        script.on_reset = look_at_the_lock;
+        script_for_slice = &script;
+        free_while_the_streams_close = -1;
+        screen_fakes fakes(script);
+        int err = 0;
+        ASSERT_EQ(ENG_lock_product_folder(&err), lock_held);
+        stg.run_phase = run_installing;
+        c.end();
+        EXPECT_EQ(stg.run_phase, run_done);
+        EXPECT_EQ(free_while_the_streams_close, 1) << "the folder was locked while the streams' files closed";
+        EXPECT_EQ(ENG_locked_folder_fd(), -1);
+        EXPECT_TRUE(lock_free_for_others(dest_dir_path)) << "another installer is refused the folder";
+    }
 }
 
 TEST_F(ScreenPhases, FreeSpaceOfTheNearestExistingFolder)

@@ -139,8 +139,12 @@ protected:
         ASSERT_EQ(peer.open(), "");
         dest_dir_path = "/data/Skylume/";
         install_name = no_install_name;
-        peer.move(512, 700); // into the window, away from every control
-        settle_frames();
+        // Into the window, away from every control, with a move even when an
+        // earlier test left the pointer there: the pointer's rest (its hiding
+        // ten seconds on) starts with this test.
+        peer.move(500, 700);
+        peer.move(512, 700);
+        ASSERT_TRUE(settle_frames()) << "the pointer never reached the frame loop";
     }
     void TearDown() override
     {
@@ -486,15 +490,20 @@ TEST_F(XRest, ReadyScreenDrawsOnlyWhenSomethingChanges)
     mnw.cur_wind = win_main;
     screen_ready();
     script.free = 4700000;
-    peer.move(512, 700); // the pointer's rest starts now: its hiding is ten seconds away
+    // The pointer's rest starts now, with a move of its own (the set-up left it
+    // at 512, 700): its hiding, the one change due, is ten seconds away.
+    peer.move(520, 700);
+    ASSERT_GE(frames_until_pointer_at(520, 700), 0);
     for (int i = 0; i < 3; ++i) MACIBM_event_proc();
     const int drawn = run.frame;
     const std::vector<unsigned> before = screenshot(peer);
-    for (int i = 0; i < idle_iterations; ++i) MACIBM_event_proc();
+    // On a loaded machine the idle iterations take longer: they stop well before the hiding.
+    for (int i = 0; i < idle_iterations && xtim.elapsed_time - mnw.mouse_time < 7.0f; ++i) MACIBM_event_proc();
     EXPECT_EQ(run.frame, drawn) << "an unchanged screen is not drawn again";
     EXPECT_TRUE(before == screenshot(peer));
 
     peer.move(unit_px(491), unit_py(89)); // over INSTALL: its hover look
+    ASSERT_GE(frames_until_pointer_at(unit_px(491), unit_py(89)), 0) << "the frame loop never took the move";
     for (int i = 0; i < 5; ++i) MACIBM_event_proc();
     EXPECT_GT(run.frame, drawn);
     EXPECT_FALSE(before == screenshot(peer)) << "the hover look shows";

@@ -80,10 +80,32 @@ protected:
         ASSERT_TRUE(x.wait_end(60));
         ASSERT_EQ(x.exit_status(), 0);
     }
-    void click(screen_point p)
+    // A click that changes what the window shows at the point (a box ticked,
+    // a field's caret), waited for: the next input must not come in its frame.
+    ::testing::AssertionResult click(screen_point p, const std::string& what, int half_width = 10)
     {
-        x.press(p);
-        usleep(250000);
+        x.hover(p);
+        const e2e_screen before = x.grab();
+        x.click();
+        return x.wait_for(30, [&] { return differing(before, x.grab(), p, half_width) > 0; }, what);
+    }
+    // Keys typed into the field at p, waited for until they show there: more
+    // pixels than a blinking caret's change.
+    ::testing::AssertionResult type(screen_point p, const std::string& text)
+    {
+        const e2e_screen before = x.grab();
+        x.type(text);
+        return x.wait_for(30, [&] { return differing(before, x.grab(), p, field_half_width) > 40; },
+                          "\"" + text + "\" shown");
+    }
+    static constexpr int field_half_width = 236; // the whole field, its caret at the left edge
+    // Pixels that differ within half_width units left and right of p and 8 up and down.
+    static int differing(const e2e_screen& a, const e2e_screen& b, screen_point p, int half_width)
+    {
+        int n = 0;
+        for (int y = p.y - 8; y <= p.y + 8; ++y)
+            for (int x = p.x - half_width; x <= p.x + half_width; ++x) n += a.at(x, y) != b.at(x, y);
+        return n;
     }
 };
 
@@ -112,18 +134,16 @@ TEST_F(Settings, EveryKeyComesBackAndEveryFieldIsSaved)
     plain["_proxy_port_int"] = "0";
     write_settings(prefs, plain);
     start_until_ready();
-    click(at_preferences);
+    x.press(at_preferences);
     ASSERT_TRUE(x.wait_for(30, [&] { return x.sub_window_open(); })) << "no preferences window";
-    usleep(300000);
     for (screen_point box : {at_full_speed, at_rename, at_always_ask, at_manual_streams, at_log_actions})
-        click(box);
-    click(at_proxy_host);
-    x.type("proxy");
-    click(at_proxy_port);
-    x.type("8080");
-    usleep(300000);
+        ASSERT_TRUE(click(box, "the box at " + std::to_string(box.y) + " ticked or cleared"));
+    ASSERT_TRUE(click(at_proxy_host, "the proxy host focused", field_half_width));
+    ASSERT_TRUE(type(at_proxy_host, "proxy"));
+    ASSERT_TRUE(click(at_proxy_port, "the proxy port focused", field_half_width));
+    ASSERT_TRUE(type(at_proxy_port, "8080"));
     x.shoot("preferences_changed");
-    click(at_prefs_close);
+    x.press(at_prefs_close);
     ASSERT_TRUE(x.wait_for(30, [&] { return !x.sub_window_open(); })) << "the preferences window stayed open";
     x.shoot("main_screen_after");
     exit_now();

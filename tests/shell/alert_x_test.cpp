@@ -88,7 +88,7 @@ protected:
         ogl_inited = 1;
         ASSERT_EQ(peer.open(), "");
         peer.move(100, 100); // into the window: without a window manager the keys follow the pointer
-        settle_frames();
+        ASSERT_TRUE(settle_frames()) << "the pointer never reached the frame loop";
         log.events.clear();
     }
     void TearDown() override

@@ -71,7 +71,7 @@ protected:
         for (const char* d : {"Data", "Data/inner", "Maps", "a-b"}) mkdir((dir / d).c_str(), 0755);
         ASSERT_EQ(peer.open(), "");
         peer.move(512, 384);
-        settle_frames();
+        ASSERT_TRUE(settle_frames()) << "the pointer never reached the frame loop";
     }
     void TearDown() override
     {

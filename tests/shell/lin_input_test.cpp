@@ -76,7 +76,7 @@ protected:
         MACIBM_install_shell_hooks();
         ASSERT_EQ(peer.open(), "");
         peer.move(512, 384); // into the window: without a window manager the keys follow the pointer
-        settle_frames();
+        ASSERT_TRUE(settle_frames()) << "the pointer never reached the frame loop";
         log.clear();
         seen.clear();
     }

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <dirent.h>
 #include <signal.h>
@@ -69,6 +70,13 @@ bool e2e_session::open_on(const std::string& name, std::string* why)
         *why = "no XTest on " + name;
         return false;
     }
+    int damage_error = 0;
+    if (!XDamageQueryExtension(display, &damage_base, &damage_error)) {
+        *why = "no XDamage on " + name + ": the program's frames cannot be seen";
+        return false;
+    }
+    // Every drawing on the screen reports; the root's damage includes the program's window.
+    damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
     std::filesystem::create_directories(shot_folder());
     return true;
 }
@@ -156,11 +164,54 @@ void e2e_session::kill_now()
 
 int e2e_session::exit_status() const { return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+namespace {
+
+// True when the pointer is at screen pixel (x, y) already: a move there makes no event.
+bool pointer_at(Display* display, int x, int y)
+{
+    Window root, child;
+    int rx = -1, ry = -1, wx, wy;
+    unsigned mask;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    return rx == x && ry == y;
+}
+
+} // namespace
+
+int e2e_session::drop_frames_seen()
+{
+    int seen = 0;
+    while (XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+        seen += e.type == damage_base + XDamageNotify;
+    }
+    return seen;
+}
+
+::testing::AssertionResult e2e_session::wait_frame_after(const std::function<void()>& input, int seconds)
+{
+    XSync(display, False);
+    drop_frames_seen(); // drawn before the input
+    input();
+    XSync(display, False); // the input is on the server before any frame counts
+    drop_frames_seen();
+    for (int i = 0; i < seconds * 500; ++i) {
+        if (drop_frames_seen() > 0) return ::testing::AssertionSuccess();
+        if (!running()) return ::testing::AssertionFailure() << how_it_ended(status) << " before drawing a frame";
+        usleep(2000);
+    }
+    return ::testing::AssertionFailure() << "no frame drawn " << seconds << " s after the input";
+}
+
 void e2e_session::hover(screen_point p)
 {
-    XTestFakeMotionEvent(display, DefaultScreen(display), p.x, screen_h - p.y, CurrentTime);
-    XFlush(display);
-    usleep(100000); // the hover frame first, as a hand would
+    const int x = p.x, y = screen_h - p.y;
+    auto move = [&] { XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime); };
+    if (pointer_at(display, x, y) || !running()) return move(), (void)XFlush(display);
+    // The hover frame first, as a hand would; a program that draws nothing
+    // after the pointer moved is not being driven as the test thinks.
+    EXPECT_TRUE(wait_frame_after(move, 30)) << "hovering at " << p.x << ", " << p.y;
 }
 
 void e2e_session::press(screen_point p)

@@ -79,7 +79,10 @@ public:
     int exit_status() const;         // the status of a normal end, -1 after a signal
     pid_t pid() const { return child; }
 
-    void hover(screen_point p);      // move there and wait for the hover frame
+    // Runs input(), then waits until the screen shows a frame drawn after it;
+    // fails when none comes within `seconds` or the program ends first.
+    ::testing::AssertionResult wait_frame_after(const std::function<void()>& input, int seconds = 30);
+    void hover(screen_point p);      // move there and wait for the hover frame (none when already there)
     void press(screen_point p);      // hover there, then click()
     void click();                    // left button down and up where the pointer is
     void key_return();
@@ -105,6 +108,9 @@ public:
 
 private:
     _XDisplay* display = nullptr;
+    int damage_base = 0;          // XDamage's first event number on display
+    unsigned long damage = 0;     // the root window's damage: every frame drawn reports
+    int drop_frames_seen();       // reads the pending events; the damage reports among them
     std::string program_display; // DISPLAY for the program; empty: the tests' Xvfb
     pid_t child = -1;
     int status = -1;

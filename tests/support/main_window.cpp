@@ -82,7 +82,19 @@ void fresh_frame_loop()
     MACIBM_clear_menus(1);
 }
 
-void settle_frames()
+bool settle_frames()
 {
     for (int i = 0; i < 5; ++i) MACIBM_event_proc();
+    Window root, child;
+    int x = -1, y = -1, wx, wy;
+    unsigned mask;
+    Display* display = static_cast<Display*>(mnw.display);
+    if (!display || !XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask))
+        return false;
+    return frames_until_pointer_at(x, y) >= 0;
+}
+
+int frames_until_pointer_at(int x, int y, int cap)
+{
+    return event_frames_until(cap, [x, y] { return unit_px(mnw.mouse_x) == x && unit_py(mnw.mouse_y) == y; });
 }

@@ -28,7 +28,17 @@ void load_art_as_startup();
 // over the whole window, the events, cursor, chrome, frame, menu bar and
 // menus of an earlier test forgotten.
 void fresh_frame_loop();
-void settle_frames(); // a few frames, so that the map, visibility and the first motion settle
+// A few frames, so that the map and visibility settle, then frames until the
+// loop has taken the pointer where the server has it (a move the server has
+// reaches the program later, on a loaded machine many frames later). False
+// when the pointer never arrived.
+bool settle_frames();
+// Frames until the frame loop has taken the pointer at screen pixel (x, y),
+// y from the top as X counts, in the current sub-window; at most cap; the
+// number run, or -1. A move the server has reaches the program later, on a
+// loaded machine many frames later: a test that counts frames after a move
+// waits for it first.
+int frames_until_pointer_at(int x, int y, int cap = 1000);
 
 // Frames of the real frame loop until pred() holds, at most cap; the number run, or -1.
 template <class Pred>

@@ -89,6 +89,11 @@ inline std::string spawn(pid_t* pid, std::string* why)
             dup2(quiet, 1);
             dup2(quiet, 2);
         }
+        // The server outlives everything the program opens (it stops at exit):
+        // it must hold none of those files, or a file system they are on cannot
+        // be unmounted before it stops. Only the display pipe goes with it.
+        if (fds[1] > 3) close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
+        close_range(static_cast<unsigned>(fds[1]) + 1, ~0u, 0);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));

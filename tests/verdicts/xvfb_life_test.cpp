@@ -58,7 +58,7 @@ TEST(TestsXServer, EndsWithAProgramThatCrashes)
         const pid_t server = server_of_a_program_ending_by(signal_number);
         ASSERT_GT(server, 0) << "no server was started";
         bool ended = false;
-        for (int i = 0; i < 250 && !ended; ++i) {
+        for (int i = 0; i < 1500 && !ended; ++i) { // 30 s: room for a loaded machine
             ended = process_ended(server);
             if (!ended) usleep(20000);
         }

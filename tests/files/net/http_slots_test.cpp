@@ -352,11 +352,11 @@ TEST_F(slots_fixture, AFifoAtTheDestinationFailsTheDownloadWithoutWaitingForARea
         const std::string dest = dir / ("fifo" + std::to_string(n++) + ".zip");
         ASSERT_EQ(mkfifo(dest.c_str(), 0644), 0);
         const int reader = c.reader ? open(dest.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-        // Should the open wait after all, a late reader lets it go after 3 s,
-        // so the test fails instead of hanging.
+        // Should the open wait after all, a late reader lets it go after 10 s
+        // (room for a loaded machine), so the test fails instead of hanging.
         std::atomic<bool> finished{false}, rescued{false};
         std::thread watchdog([&] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!finished.load() && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (finished.load()) return;
