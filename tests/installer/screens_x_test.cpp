@@ -639,8 +639,16 @@ TEST_F(XRest, TheScreenAfterTheFolderAlertIsDrawnWithoutInput)
 {
     screen_fakes fakes(script);
     default_alert_handler handler;
-    const alert_window_fn before = MACIBM_set_alert_window_hook(MACIBM_alert_window);
-    ogl_inited = 1; // as after start-up: alerts go to the window
+    // As after start-up, alerts go to their window; whatever ends the test puts that back.
+    struct alerts_in_window {
+        alert_window_fn before = MACIBM_set_alert_window_hook(MACIBM_alert_window);
+        alerts_in_window() { ogl_inited = 1; }
+        ~alerts_in_window()
+        {
+            MACIBM_set_alert_window_hook(before);
+            ogl_inited = 0;
+        }
+    } in_window;
     stls.text[603] = "OK";
     mnw.cur_wind = win_main;
     screen_ready();
@@ -667,8 +675,6 @@ TEST_F(XRest, TheScreenAfterTheFolderAlertIsDrawnWithoutInput)
     press_at(491, 89)();
     ASSERT_TRUE(frames_until([&] { return !script.log.empty() && script.log.back() == "make_dirs"; }, show_within));
     on_iteration = nullptr;
-    MACIBM_set_alert_window_hook(before);
-    ogl_inited = 0;
     ASSERT_EQ(mnw.cur_wind, win_main);
     const std::vector<unsigned> after = screen_showing([&](const std::vector<unsigned>& px) { return px == away; });
     frame_pixels shown;
@@ -731,10 +737,20 @@ TEST_F(XRest, TheScreenWaitingForADiscRestsUntilTheDiscComes)
 {
     screen_fakes fakes(script);
     temp_dir drive;
-    const std::vector<std::string> saved_folders = demo.fixed_folders;
-    const std::string saved_mtab = demo.mtab_path;
-    demo.fixed_folders = {drive.path() + "/"};
-    demo.mtab_path = drive / "no mount table";
+    // The disc search looks in the test's drive only; whatever ends the test puts it back.
+    struct search_in_drive {
+        demo_class saved = demo;
+        explicit search_in_drive(const std::string& folder)
+        {
+            demo.fixed_folders = {folder + "/"};
+            demo.mtab_path = folder + "/no mount table";
+        }
+        ~search_in_drive()
+        {
+            demo = saved;
+            ENG_remove_temp_folder();
+        }
+    } search(drive.path());
     ASSERT_EQ(ENG_make_temp_folder(), 1);
     mnw.cur_wind = win_main;
     dvd_path.clear();
@@ -758,9 +774,6 @@ TEST_F(XRest, TheScreenWaitingForADiscRestsUntilTheDiscComes)
     });
     EXPECT_GT(install_tinted(ready, 1), 20) << "the disc's ready screen is not shown";
     EXPECT_EQ(install_name, "Skylume 9.70");
-    demo.fixed_folders = saved_folders;
-    demo.mtab_path = saved_mtab;
-    ENG_remove_temp_folder();
 }
 
 } // namespace
