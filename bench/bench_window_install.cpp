@@ -336,7 +336,9 @@ std::vector<idle_figure> idle_window(e2e_session& x, const sample_disc& s, const
     end_program(x);
 
     // The screen waiting for a disc: a run started in an empty folder, where
-    // the disc search finds nothing.
+    // the disc search finds nothing. The pointer leaves EXIT first: the new
+    // window shows a hover where the pointer rests.
+    x.hover({512, 384});
     fs::remove_all(work);
     const std::string home = work + "/home", drive = work + "/drive";
     fs::create_directories(home);
