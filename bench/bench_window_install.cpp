@@ -18,9 +18,11 @@
 // 2. Start to a usable INSTALL on a fresh destination, for discs of 20,000
 //    and 100,000 files, alternated, beside the engine's own manifest reading.
 // 3. An idle window: CPU of the program (utime + stime) over SKY_IDLE_SECONDS
-//    (default 20) on the ready screen, the preferences window and the licence
-//    window, from 11 s after the last input (past the caret's pulse), and
-//    whether a screenshot at the start and at the end of that time match.
+//    (default 20) on the ready screen, the preferences window, the licence
+//    window and, in a run started where no disc is to be found, the screen
+//    that waits for one, from 11 s after the last input (past the caret's
+//    pulse), and whether a screenshot at the start and at the end of that
+//    time match.
 #include "support/e2e_driver.h"
 #include "bench_engine.h"
 #include "bench_tools.h"
@@ -344,6 +346,18 @@ std::vector<idle_figure> idle_window(e2e_session& x, const sample_disc& s, const
     x.press(at_disagree);
     x.wait_for(30, [&] { return x.exit_offered(); });
     end_program(x);
+
+    // The screen waiting for a disc: a run started in an empty folder, where
+    // the disc search finds nothing. The pointer leaves EXIT first: the new
+    // window shows a hover where the pointer rests.
+    x.hover({512, 384});
+    fs::remove_all(work);
+    const std::string home = work + "/home", drive = work + "/drive";
+    fs::create_directories(home);
+    fs::create_directories(drive);
+    x.start(drive, home, {e2e_installer_exe(), "-path", work + "/Skylume/", "--pref:_use_max_cpu=0"});
+    if (x.wait_for(120, [&] { return x.exit_offered(); })) figures.push_back(idle_on(x, "waiting for a disc", seconds));
+    end_program(x);
     return figures;
 }
 
@@ -519,5 +533,5 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
     }
-    return (!part_idle || idle.size() == 3) && (!part_install || !installs(off).empty()) ? 0 : 1;
+    return (!part_idle || idle.size() == 4) && (!part_install || !installs(off).empty()) ? 0 : 1;
 }

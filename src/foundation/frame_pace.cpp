@@ -67,7 +67,10 @@ int frame_pace_class::window_unshown() const { return unshown; }
 
 double frame_pace_class::next_swap_at() const { return last_swap < 0 ? 0 : last_swap + refresh; }
 
-double frame_pace_class::wake_at() const { return shown.wake; }
+double frame_pace_class::wake_at() const
+{
+    return shown.probe ? std::min(shown.wake, probed_at + probe_period) : shown.wake;
+}
 
 double frame_pace_class::now() { return static_cast<double>(xtim_class::microsecs()) * 1e-6; }
 

@@ -24,7 +24,8 @@ public:
     int keeps_busy() const;               // the picture on screen asked for no wait
     int window_unshown() const;           // the current window has shown no picture yet
     double next_swap_at() const;          // the earliest time the next swap may show, by the refresh
-    double wake_at() const;               // when a resting picture wants drawing again; 1e300 when never
+    double wake_at() const;               // when a resting picture must be looked at again: its wake, or
+                                          // its probe's next look; 1e300 when never
 
     double refresh = 1.0 / 60;            // s between screen refreshes
     long swaps = 0;                       // buffer swaps of the run, for tests and benchmarks

@@ -25,6 +25,8 @@
 #include "ui/ogl_state.h"
 
 #include <algorithm>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -179,6 +181,36 @@ void message_panel_and_bar(bool progress_shown)
 
 // ---- how the screen paces its frames ---------------------------------------------------------------
 
+// What the picture shows of the screen's state. Some of it changes in the
+// middle of a pass, after parts of the picture were drawn from it: the
+// verdict on the free space comes after INSTALL, and a command's dialogs
+// return into the pass that pressed it.
+struct screen_state {
+    int server_count, dir_phase, run_phase, net_retry, install_error, space, complete, informed;
+    std::string destination, set_name;
+    bool operator==(const screen_state& o) const
+    {
+        return std::tie(server_count, dir_phase, run_phase, net_retry, install_error, space, complete, informed,
+                        destination, set_name) == std::tie(o.server_count, o.dir_phase, o.run_phase, o.net_retry,
+                                                           o.install_error, o.space, o.complete, o.informed,
+                                                           o.destination, o.set_name);
+    }
+};
+
+screen_state state_now()
+{
+    return {stg.server_count,
+            stg.dir_phase,
+            stg.run_phase,
+            stg.net_retry,
+            stg.install_error,
+            ins_screen.disk_space_avail,
+            ins_screen.run_complete,
+            ins_screen.informed,
+            dest_dir_path,
+            install_name};
+}
+
 // The free space is the one thing on a still screen that changes without
 // the user: its text (and whether INSTALL is live) are looked at again.
 int free_space_unchanged()
@@ -191,13 +223,29 @@ int free_space_unchanged()
                                        INS_space_is_there(ins_screen.tot_disk_room, ins_screen.tot_availabl);
 }
 
-// A running installation keeps the frame busy, and so does its end until the
-// completion alert is up; the disc road keeps its frames for the clock's
-// ticks; anything else holds still until input.
-void pace_frames()
+// Waiting for a disc, the screen is the same picture until one is accepted:
+// the search and the version check run at the probe's look, about once a
+// second, and wake the screen when the disc is there.
+int still_no_disc()
 {
+    INS_look_for_disc(1);
+    INS_check_disc_version();
+    return stg.server_count < 0;
+}
+
+// A pass that changed what it had drawn from is drawn again. A running
+// installation keeps the frame busy, and so does its end until the
+// completion alert is up; the fetch of the manifest keeps its frames for the
+// clock's tick; anything else holds still until input or what it probes changes.
+void pace_frames(const screen_state& drawn_from)
+{
+    if (!(state_now() == drawn_from)) fpace.redraw();
     if (stg.run_phase == run_installing) return fpace.busy();
-    if (stg.server_count < 0 || stg.dir_phase == dir_fetch || stg.dir_phase == dir_scan) return;
+    if (stg.server_count < 0) {
+        fpace.hold_still();
+        return fpace.probe(still_no_disc);
+    }
+    if (stg.dir_phase == dir_fetch || stg.dir_phase == dir_scan) return;
     // The completion alert comes with the next frame, which must not wait.
     if (ins_screen.run_complete && !ins_screen.informed) return fpace.busy();
     fpace.hold_still();
@@ -208,6 +256,7 @@ void pace_frames()
 
 void APP_update()
 {
+    const screen_state drawn_from = state_now();
     background();
     disc_road();
     const bool field_pressed = destination_field();
@@ -223,5 +272,5 @@ void APP_update()
         INS_screen_ops().go_to_URL(maker_web_link("/store/"));
     if (interface_piece(960, 78, piece_exit, 1, tint_green)) INS_exit_command();
     message_panel_and_bar(phase_texts());
-    pace_frames();
+    pace_frames(drawn_from);
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -114,11 +115,11 @@ long MACIBM_paced_wait_usec(int use_max_cpu, double now)
     // and goes on screen now, not after the wait (the alert's is 160 ms).
     if (mnw.modal && fpace.window_unshown()) return 0;
     if (!fpace.resting()) return wait;
-    // A still picture waits for input like any frame, even in full-speed
-    // mode (nothing would be drawn), but wakes on time for its next change.
-    const double until_wake = (fpace.wake_at() - now) * 1e6;
-    const long rest = wait > 0 ? wait : 16000;
-    return until_wake < static_cast<double>(rest) ? std::max(1L, static_cast<long>(until_wake)) : rest;
+    // A still picture draws nothing until input or its next wake, so the
+    // frame sleeps until one of them, even in full-speed mode.
+    const double until_wake = std::round((fpace.wake_at() - now) * 1e6);
+    if (until_wake >= static_cast<double>(MACIBM_longest_rest_usec)) return MACIBM_longest_rest_usec;
+    return std::max(1L, static_cast<long>(until_wake));
 }
 
 void MACIBM_frame_forget()

@@ -9,8 +9,9 @@
 // event, report queued errors on the main screen, step the clocks and held
 // keys, the menu hover switch, the application's frame (not while a dialog
 // is open), the overlay, the buffer swap. While the picture on screen holds
-// still (fpace) and nothing changed, the frame draws and swaps nothing; a
-// drawn frame is swapped no sooner than one screen refresh after the last.
+// still (fpace) and nothing changed, the frame draws and swaps nothing, and
+// its wait lasts until input or the picture's next wake; a drawn frame is
+// swapped no sooner than one screen refresh after the last.
 // A main-screen pass that showed frames of its own is drawn again whole on
 // the next frame. A window manager's close request is acted on after the
 // events and at the end of the frame (close_request.h): the quit command runs
@@ -27,9 +28,13 @@ int MACIBM_pass_due();
 // while the alert window is open, else 16000, or 0 in full-speed mode.
 long MACIBM_frame_wait_usec(int use_max_cpu);
 // The wait of the coming frame as the pace has it: none after a picture that
-// keeps busy or before a dialog's first picture, at most until its wake (and
-// never 0) while it holds still, else the wait above.
+// keeps busy or before a dialog's first picture, else the wait above; but
+// while the picture holds still, until its next wake or probe (never 0), and
+// no longer than MACIBM_longest_rest_usec, whatever the full-speed mode.
 long MACIBM_paced_wait_usec(int use_max_cpu, double now);
+// The longest sleep of a still picture's frame: worker errors reach the main
+// screen through a queue, not the X connection, and are looked for this often.
+constexpr long MACIBM_longest_rest_usec = 1000000;
 
 // The next frame counts as the first of the run again, with nothing on
 // screen yet and no close requested; for tests.

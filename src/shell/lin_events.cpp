@@ -176,6 +176,8 @@ void LIN_wait_for_input(long usec)
     source().wait(usec);
 }
 
+void LIN_pointer_unknown() { pointer_stale = true; }
+
 int LIN_drain_events()
 {
     XEvent event;

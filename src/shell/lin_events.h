@@ -35,6 +35,10 @@ void LIN_wait_for_input(long usec);
 // further motion, so a press sees where the pointer went. Returns the number
 // of events handled.
 int LIN_drain_events();
+// The next drain reads where the pointer is, as after a motion: a window
+// switch leaves the position in the old window's units, or where a closed
+// dialog's caller put it back, while the pointer may be anywhere.
+void LIN_pointer_unknown();
 
 // ---- translation ------------------------------------------------------------------------
 void LIN_handleevt(_XEvent* event);                      // one event

@@ -10,6 +10,7 @@
 #include "foundation/hooks.h"
 #include "shell/chrome.h"
 #include "shell/close_request.h"
+#include "shell/lin_events.h"
 #include "shell/menus.h"
 #include "shell/shell_calls.h"
 #include "ui/ogl_view.h"
@@ -156,6 +157,7 @@ void MACIBM_startwind(int id, int)
     mnw.mouse_held = 0;
     mnw.mouse_down = 0;
     mnw.wheel = 0;
+    LIN_pointer_unknown(); // the new window sees the pointer where it is, from its next frame
     if (menu.size() > static_cast<std::size_t>(menu_popup)) {
         menu_struct& popup = menu[menu_popup]; // a stale popup rectangle must catch no click
         popup.l = popup.b = popup.r = popup.t = -1;

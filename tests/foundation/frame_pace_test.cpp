@@ -82,6 +82,29 @@ TEST_F(pace_fixture, TheProbeIsAskedOnceASecondAndAnOutdatedAnswerWakes)
     EXPECT_EQ(probe_calls, 2);
 }
 
+// The frame loop sleeps until wake_at: a probed picture must be woken for
+// the probe's look, or the probe would wait for input.
+TEST_F(pace_fixture, AHeldPictureIsLookedAtAgainAtItsWakeOrItsProbesLook)
+{
+    probe_answer = 1;
+    draw([&] { pace.hold_still(); });
+    EXPECT_EQ(pace.wake_at(), 1e300) << "nothing to look at before input";
+    draw([&] {
+        pace.hold_still();
+        pace.probe(probe);
+    });
+    EXPECT_NEAR(pace.wake_at() - t(), 1.0, 1e-6);
+    clock.advance(1.0);
+    EXPECT_FALSE(pace.due(t()));
+    EXPECT_NEAR(pace.wake_at() - t(), 1.0, 1e-6) << "the next look a second after this one";
+    draw([&] {
+        pace.hold_still();
+        pace.probe(probe);
+        pace.wake_in(0.25);
+    });
+    EXPECT_NEAR(pace.wake_at() - t(), 0.25, 1e-6) << "the earlier of the two";
+}
+
 TEST_F(pace_fixture, BusyAndRefreshBelongToWhatIsShown)
 {
     EXPECT_EQ(pace.next_swap_at(), 0) << "the first frame waits for no refresh";

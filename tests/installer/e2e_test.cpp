@@ -635,6 +635,8 @@ protected:
         ASSERT_TRUE(x.wait_for(180, [&] { return (said_now = verdict()) != 0; }, "the space verdict")) << said();
         x.shoot("space_verdict");
         ASSERT_EQ(said_now, 'r') << "the ready screen let the installation start";
+        // Nothing was pressed yet: the verdict alone must take INSTALL's offer away.
+        EXPECT_TRUE(x.wait_for(5, [&] { return !x.install_offered(); })) << "INSTALL looks clickable beside the verdict";
         x.press(at_install);
         EXPECT_FALSE(x.wait_for(3, [&] { return x.sub_window_open(); })) << "INSTALL went on without the space";
         x.shoot("install_refused");

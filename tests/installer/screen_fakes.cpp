@@ -24,7 +24,12 @@ void fake_reset()
     next.stream_file[0] = 0;
     next.start_time = xtim.elapsed_time;
 }
-int fake_make() { return note("make_dirs"), s->make; }
+int fake_make()
+{
+    note("make_dirs");
+    if (s->on_make) s->on_make();
+    return s->make;
+}
 int fake_eula()
 {
     note("handle_EULA");

@@ -19,6 +19,7 @@ struct screen_script {
     int grab_sets_error_at_end = 0;  // the run ends with stg.install_error set
     stepped_clock* clock = nullptr;
     void (*on_prefs)() = nullptr;
+    void (*on_make)() = nullptr; // inside make_dirs, as its alert is
     void (*on_eula)() = nullptr;
     void (*on_read)() = nullptr; // inside read_directory, as its progress pictures are
     void (*on_reset)() = nullptr; // inside reset_streams, as the streams' files are closed

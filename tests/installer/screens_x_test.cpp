@@ -8,6 +8,7 @@
 #include "engine/install_records.h"
 #include "engine/stg.h"
 #include "engine/streams.h"
+#include "files/disc.h"
 #include "files/http.h"
 #include "foundation/frame_pace.h"
 #include "foundation/hl_types.h"
@@ -26,6 +27,7 @@
 #include "shell/menus.h"
 #include "shell/shell_calls.h"
 #include "shell/subwin.h"
+#include "support/disc_fixture.h"
 #include "support/image_builder.h"
 #include "support/main_window.h"
 #include "support/reference_picture.h"
@@ -43,6 +45,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -436,7 +439,34 @@ int count_iteration()
     return 1;
 }
 
-constexpr int idle_iterations = 120; // two seconds of the frame loop's waits with nothing to do
+using steady = std::chrono::steady_clock;
+double seconds_since(steady::time_point t) { return std::chrono::duration<double>(steady::now() - t).count(); }
+
+// Seconds of real time that a screen with nothing to do is left alone, and
+// the most iterations the frame loop may make meanwhile: a resting screen
+// wakes for its probe's look or the longest rest, about once a second, not
+// at the pace of the screen's refresh (some 120 iterations).
+constexpr double rest_seconds = 2.0;
+constexpr int rest_iterations = 10;
+// A change the screen must show without input shows within this, on a loaded machine.
+constexpr double show_within = 5.0;
+
+// Pixels of the screenshot's rectangle (units of the main screen, y upwards)
+// whose `tint` channel (0 red, 1 green) stands 30 above the other two: a
+// label tinted that way.
+int tinted(const std::vector<unsigned>& px, int tint, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned p = px[static_cast<size_t>(screen_h - 1 - y) * screen_w + static_cast<size_t>(x)];
+            const int c[3] = {int(p >> 16), int((p >> 8) & 0xFF), int(p & 0xFF)};
+            n += c[tint] > c[(tint + 1) % 3] + 30 && c[tint] > c[(tint + 2) % 3] + 30;
+        }
+    return n;
+}
+// The INSTALL label: tinted green while it is offered, red while it is not.
+int install_tinted(const std::vector<unsigned>& px, int tint) { return tinted(px, tint, 460, 82, 524, 97); }
 
 class XRest : public XScreens {
 protected:
@@ -454,24 +484,51 @@ protected:
         on_iteration = nullptr;
         XScreens::TearDown();
     }
-    // A dialog opened by `open` rests through the idle iterations: no frame is
-    // drawn and the screen keeps its pixels; then `close` ends it.
+    // The main screen's frame loop for `seconds` of real time; the iterations it made.
+    int idle_for(double seconds)
+    {
+        const steady::time_point start = steady::now();
+        const int first = iterations;
+        while (seconds_since(start) < seconds) MACIBM_event_proc();
+        return iterations - first;
+    }
+    // The main screen's frame loop until `done`, for `seconds` at most; whether it came.
+    bool frames_until(const std::function<bool()>& done, double seconds)
+    {
+        const steady::time_point start = steady::now();
+        while (!done() && seconds_since(start) < seconds) MACIBM_event_proc();
+        return done();
+    }
+    // The screenshot once it shows what `shows` looks for, waited for without
+    // input; the last one taken when it never did.
+    std::vector<unsigned> screen_showing(const std::function<bool(const std::vector<unsigned>&)>& shows)
+    {
+        std::vector<unsigned> px;
+        frames_until([&] { return shows(px = screenshot(peer)); }, show_within);
+        return px;
+    }
+    // A dialog opened by `open` rests for rest_seconds: no frame is drawn,
+    // the frame loop sleeps, and the screen keeps its pixels; then `close` ends it.
     void dialog_rests(const std::function<void()>& open, const std::function<void()>& close, const std::string& name)
     {
-        int swaps_before = -1, swaps_after = -1;
+        int swaps_before = -1, swaps_after = -1, resting_iterations = -1, closing_at = -1;
+        steady::time_point rest_start;
         std::vector<unsigned> before, after;
         on_iteration = [&](int n) {
-            if (n == 10) {
+            if (n == 3) { // the first picture is shown by now
                 swaps_before = run.frame;
                 before = screenshot(peer);
-            } else if (n == 10 + idle_iterations) {
+                rest_start = steady::now();
+            } else if (n > 3 && closing_at < 0 && seconds_since(rest_start) >= rest_seconds) {
                 swaps_after = run.frame;
                 after = screenshot(peer);
+                resting_iterations = n - 3;
                 run.save_as = name;
                 fpace.redraw(); // the saved picture is drawn once more
-            } else if (n == 12 + idle_iterations) {
+                closing_at = n + 2;
+            } else if (n == closing_at) {
                 close();
-            } else if (n > 60 + idle_iterations && mnw.cur_wind != win_main) {
+            } else if (closing_at > 0 && n > closing_at + 60 && mnw.cur_wind != win_main) {
                 ADD_FAILURE() << "the window did not close";
                 MACIBM_startwind(win_main, 0);
             }
@@ -479,6 +536,7 @@ protected:
         open();
         EXPECT_GT(swaps_before, 0) << "the window was drawn when it opened";
         EXPECT_EQ(swaps_after, swaps_before) << "no frame while nothing changed";
+        EXPECT_LE(resting_iterations, rest_iterations) << "the frame loop woke while nothing changed";
         ASSERT_FALSE(before.empty());
         EXPECT_TRUE(before == after) << "the screen kept its pixels";
     }
@@ -494,26 +552,25 @@ TEST_F(XRest, ReadyScreenDrawsOnlyWhenSomethingChanges)
     // at 512, 700): its hiding, the one change due, is ten seconds away.
     peer.move(520, 700);
     ASSERT_GE(frames_until_pointer_at(520, 700), 0);
-    for (int i = 0; i < 3; ++i) MACIBM_event_proc();
+    ASSERT_TRUE(frames_until([] { return run.frame > 0; }, show_within));
+    idle_for(0.2);
     const int drawn = run.frame;
     const std::vector<unsigned> before = screenshot(peer);
-    // On a loaded machine the idle iterations take longer: they stop well before the hiding.
-    for (int i = 0; i < idle_iterations && xtim.elapsed_time - mnw.mouse_time < 7.0f; ++i) MACIBM_event_proc();
+    EXPECT_LE(idle_for(rest_seconds), rest_iterations) << "the frame loop woke while nothing changed";
     EXPECT_EQ(run.frame, drawn) << "an unchanged screen is not drawn again";
     EXPECT_TRUE(before == screenshot(peer));
 
     peer.move(unit_px(491), unit_py(89)); // over INSTALL: its hover look
-    ASSERT_GE(frames_until_pointer_at(unit_px(491), unit_py(89)), 0) << "the frame loop never took the move";
-    for (int i = 0; i < 5; ++i) MACIBM_event_proc();
-    EXPECT_GT(run.frame, drawn);
+    EXPECT_TRUE(frames_until([&] { return run.frame > drawn; }, show_within)) << "the pointer's move is drawn";
     EXPECT_FALSE(before == screenshot(peer)) << "the hover look shows";
+    idle_for(0.2);
     const int hovered = run.frame;
-    for (int i = 0; i < 30; ++i) MACIBM_event_proc();
+    idle_for(1.0);
     EXPECT_EQ(run.frame, hovered) << "and it rests again";
 
     script.free = 100; // the disc filled up behind the screen's back
-    for (int i = 0; i < 90 && run.frame == hovered; ++i) MACIBM_event_proc();
-    EXPECT_GT(run.frame, hovered) << "the free space is looked at again while the screen rests";
+    EXPECT_TRUE(frames_until([&] { return run.frame > hovered; }, show_within))
+        << "the free space is looked at again while the screen rests";
 }
 
 // The reading of the manifest shows pictures of its own in the middle of a
@@ -525,7 +582,8 @@ TEST_F(XRest, TheScreenAfterTheReadingsPicturesIsDrawnWithoutInput)
     mnw.cur_wind = win_main;
     screen_ready();
     script.free = 4700000;
-    for (int i = 0; i < 3; ++i) MACIBM_event_proc();
+    ASSERT_TRUE(frames_until([] { return run.frame > 0; }, show_within));
+    idle_for(0.2);
     const std::vector<unsigned> ready = screenshot(peer);
 
     stg.dir_phase = dir_scan; // a new destination: the manifest is read again
@@ -537,7 +595,8 @@ TEST_F(XRest, TheScreenAfterTheReadingsPicturesIsDrawnWithoutInput)
     };
     const long swaps_before = fpace.swaps;
     fpace.redraw();
-    for (int i = 0; i < idle_iterations; ++i) MACIBM_event_proc();
+    frames_until([&] { return fpace.swaps - swaps_before >= 3; }, show_within);
+    idle_for(1.0);
     EXPECT_EQ(std::count(script.log.begin(), script.log.end(), "read_directory " + ins_screen.paths.dir_path), 1);
     EXPECT_EQ(fpace.swaps - swaps_before, 3) << "the reading's picture, its frame, and the frame drawn whole";
     const std::vector<unsigned> after = screenshot(peer);
@@ -546,6 +605,94 @@ TEST_F(XRest, TheScreenAfterTheReadingsPicturesIsDrawnWithoutInput)
         for (unsigned part : {p >> 16, p >> 8, p, 255u}) shown.rgba.push_back(static_cast<unsigned char>(part));
     save_png(shown, "screen_after_reading");
     EXPECT_TRUE(after == ready) << "the reading's picture stayed on the screen";
+}
+
+// The reading ends in the pass that drew INSTALL, and the verdict on the
+// free space comes after it: with no input at all, INSTALL must still turn
+// red beside the red "not enough" line, and a click on it must do nothing.
+TEST_F(XRest, AVerdictReachedInThePassIsDrawnWithoutInput)
+{
+    screen_fakes fakes(script);
+    mnw.cur_wind = win_main;
+    screen_ready();
+    stg.dir_phase = dir_scan; // the reading, without pictures of its own
+    script.free = 16 * 1024;  // 16 MiB free for 250 MB
+    peer.move(520, 690);      // the pointer's rest starts now: no wake to hide it comes before ten seconds
+    auto not_enough = [](const std::vector<unsigned>& px) { return tinted(px, 0, 144, 36, 500, 46) > 20; };
+    ASSERT_TRUE(frames_until([] { return stg.dir_phase == dir_ready; }, show_within));
+    EXPECT_EQ(ins_screen.disk_space_avail, 0);
+    const std::vector<unsigned> shown = screen_showing([&](const std::vector<unsigned>& px) {
+        return !px.empty() && not_enough(px) && install_tinted(px, 0) > 20 && install_tinted(px, 1) == 0;
+    });
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(not_enough(shown)) << "the red \"not enough\" line";
+    EXPECT_EQ(install_tinted(shown, 1), 0) << "INSTALL looks clickable beside the verdict";
+    EXPECT_GT(install_tinted(shown, 0), 20) << "INSTALL is not drawn red";
+    run.save_as = "screen_verdict_without_input";
+    fpace.redraw();
+    idle_for(0.2);
+    const int drawn = run.frame;
+    EXPECT_LE(idle_for(rest_seconds), rest_iterations);
+    EXPECT_EQ(run.frame, drawn) << "then it rests";
+    press_at(491, 89)();
+    idle_for(0.5);
+    EXPECT_EQ(std::count(script.log.begin(), script.log.end(), "make_dirs"), 0) << "INSTALL acted without the room";
+}
+
+// INSTALL's command ends in the alert that its folders cannot be made. Its
+// OK is clicked, and nothing more: the main screen comes back drawn whole,
+// with INSTALL as it looks with the pointer on the alert's button, and rests.
+TEST_F(XRest, TheScreenAfterTheFolderAlertIsDrawnWithoutInput)
+{
+    screen_fakes fakes(script);
+    default_alert_handler handler;
+    // As after start-up, alerts go to their window; whatever ends the test puts that back.
+    struct alerts_in_window {
+        alert_window_fn before = MACIBM_set_alert_window_hook(MACIBM_alert_window);
+        alerts_in_window() { ogl_inited = 1; }
+        ~alerts_in_window()
+        {
+            MACIBM_set_alert_window_hook(before);
+            ogl_inited = 0;
+        }
+    } in_window;
+    stls.text[603] = "OK";
+    mnw.cur_wind = win_main;
+    screen_ready();
+    script.free = 4700000;
+    script.make = 0;
+    script.on_make = [] {
+        MACIBM_alert(0, "An error occurred while creating new folders.", "Error: Read-only file system",
+                     "Install Location: /data/Skylume/", "", t_alert);
+    };
+    // The screen as it looks with the pointer away from every control.
+    peer.move(512, 768 - 277);
+    ASSERT_TRUE(frames_until([] { return run.frame > 0; }, show_within));
+    idle_for(0.2);
+    const std::vector<unsigned> away = screenshot(peer);
+    int alert_frames = 0;
+    on_iteration = [&](int) {
+        if (mnw.cur_wind != win_alert) return;
+        if (++alert_frames == 3) {
+            run.save_as = "window_folder_alert";
+            peer.move(511, 768 - 277); // the alert's OK
+            peer.click();
+        }
+    };
+    press_at(491, 89)();
+    ASSERT_TRUE(frames_until([&] { return !script.log.empty() && script.log.back() == "make_dirs"; }, show_within));
+    on_iteration = nullptr;
+    ASSERT_EQ(mnw.cur_wind, win_main);
+    const std::vector<unsigned> after = screen_showing([&](const std::vector<unsigned>& px) { return px == away; });
+    frame_pixels shown;
+    for (unsigned p : after)
+        for (unsigned part : {p >> 16, p >> 8, p, 255u}) shown.rgba.push_back(static_cast<unsigned char>(part));
+    save_png(shown, "screen_after_folder_alert");
+    EXPECT_TRUE(after == away) << "the screen after the alert is not the one with the pointer away";
+    idle_for(0.2);
+    const int drawn = run.frame;
+    EXPECT_LE(idle_for(rest_seconds), rest_iterations);
+    EXPECT_EQ(run.frame, drawn) << "then it rests";
 }
 
 TEST_F(XRest, InstallingKeepsFramesComingWithoutWaiting)
@@ -588,6 +735,52 @@ TEST_F(XRest, PreferencesWindowRests)
     // last input: here that input lies a minute back.
     fpace.last_input = fpace.now() - 60;
     dialog_rests([] { handle_prefs(); }, [this] { peer.tap(XK_Return); }, "window_prefs_rested");
+}
+
+// Waiting for a disc, the screen shows the same picture until one comes:
+// it is drawn once and rests, and the disc put in is found by the screen's
+// look about once a second, without input, and read.
+TEST_F(XRest, TheScreenWaitingForADiscRestsUntilTheDiscComes)
+{
+    screen_fakes fakes(script);
+    temp_dir drive;
+    // The disc search looks in the test's drive only; whatever ends the test puts it back.
+    struct search_in_drive {
+        demo_class saved = demo;
+        explicit search_in_drive(const std::string& folder)
+        {
+            demo.fixed_folders = {folder + "/"};
+            demo.mtab_path = folder + "/no mount table";
+        }
+        ~search_in_drive()
+        {
+            demo = saved;
+            ENG_remove_temp_folder();
+        }
+    } search(drive.path());
+    ASSERT_EQ(ENG_make_temp_folder(), 1);
+    mnw.cur_wind = win_main;
+    dvd_path.clear();
+    peer.move(520, 690); // the pointer's rest starts now: no wake to hide it comes before ten seconds
+    ASSERT_EQ(stg.server_count, -1);
+    ASSERT_TRUE(frames_until([] { return run.frame > 0; }, show_within));
+    idle_for(0.2);
+    const int drawn = run.frame;
+    const std::vector<unsigned> waiting = screenshot(peer);
+    EXPECT_LE(idle_for(rest_seconds), rest_iterations) << "the frame loop woke while nothing changed";
+    EXPECT_EQ(run.frame, drawn) << "the screen waiting for a disc is drawn again with nothing new";
+    EXPECT_TRUE(waiting == screenshot(peer));
+
+    disc_file file;
+    file.rel = "Resources/a.txt";
+    file.data = "a";
+    make_disc(drive.path() + "/", "Skylume 9.70", {file});
+    EXPECT_TRUE(frames_until([] { return stg.dir_phase == dir_ready; }, show_within)) << "the disc was not found";
+    const std::vector<unsigned> ready = screen_showing([](const std::vector<unsigned>& px) {
+        return !px.empty() && install_tinted(px, 1) > 20;
+    });
+    EXPECT_GT(install_tinted(ready, 1), 20) << "the disc's ready screen is not shown";
+    EXPECT_EQ(install_name, "Skylume 9.70");
 }
 
 } // namespace

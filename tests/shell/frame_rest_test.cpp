@@ -23,7 +23,7 @@ TEST_F(ShellTest, AStillMainScreenIsDrawnAgainOnlyWhenSomethingChanges)
     src.waits.clear();
     frames(100);
     EXPECT_TRUE(calls.log.empty()) << "no update and no swap while nothing changed";
-    EXPECT_EQ(src.waits, std::vector<long>(100, 16000)) << "each idle frame waits for input";
+    EXPECT_EQ(src.waits, std::vector<long>(100, MACIBM_longest_rest_usec)) << "each idle frame sleeps its longest";
     EXPECT_EQ(xtim.frame_count, 101) << "the loop itself went on";
 
     src.button(ButtonPress, 1);
@@ -92,26 +92,33 @@ TEST_F(ShellTest, ADialogThatAsksDrawsOnlyWhenDueAndSeesAClickOnce)
     EXPECT_EQ(count("swap"), 2);
 }
 
+// A still picture sleeps until input or the next thing that can change it,
+// a wake it asked for (a caret's pulse step, a tool-tip), and no longer than
+// the longest rest.
 TEST_F(ShellTest, TheWaitOfAStillABusyAndAnOrdinaryFrame)
 {
     struct row {
         const char* what;
         void (*update)();
         int max_cpu;
+        double later; // s after the frame that the wait is asked for
         long low, high;
     } rows[] = {
-        {"ordinary", nullptr, 0, 16000, 16000},
-        {"ordinary, full speed", nullptr, 1, 0, 0},
-        {"still, full speed", hold, 1, 16000, 16000},
-        {"still, a wake 5 ms away", [] { fpace.hold_still(), fpace.wake_in(0.005); }, 0, 4000, 5000},
-        {"busy", [] { fpace.busy(); }, 0, 0, 0},
+        {"ordinary", nullptr, 0, 0, 16000, 16000},
+        {"ordinary, full speed", nullptr, 1, 0, 0, 0},
+        {"still", hold, 0, 0, MACIBM_longest_rest_usec, MACIBM_longest_rest_usec},
+        {"still, full speed", hold, 1, 0, MACIBM_longest_rest_usec, MACIBM_longest_rest_usec},
+        {"still, a wake 5 ms away", [] { fpace.hold_still(), fpace.wake_in(0.005); }, 0, 0, 4000, 5000},
+        {"still, a wake 0.3 s away", [] { fpace.hold_still(), fpace.wake_in(0.3); }, 0, 0, 299000, 300000},
+        {"still, a wake past", [] { fpace.hold_still(), fpace.wake_in(0.3); }, 0, 0.5, 1, 1},
+        {"busy", [] { fpace.busy(); }, 0, 0, 0, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         calls.on_update = r.update;
         MACIBM_startwind(win_main, 0);
         frames();
-        const long wait = MACIBM_paced_wait_usec(r.max_cpu, fpace.now());
+        const long wait = MACIBM_paced_wait_usec(r.max_cpu, fpace.now() + r.later);
         EXPECT_GE(wait, r.low);
         EXPECT_LE(wait, r.high);
     }

@@ -94,6 +94,8 @@ TEST_F(ShellTest, ClickLandsAtTheLastMotionWithYFlipped)
 TEST_F(ShellTest, PointerIsQueriedOncePerDrain)
 {
     frames();
+    EXPECT_EQ(src.pointer_queries, 1) << "the first frame opened the main screen and read the pointer";
+    src.pointer_queries = 0;
     for (int i = 0; i < 50; ++i) src.motion(i, i);
     frames();
     EXPECT_EQ(src.pointer_queries, 1);
@@ -109,6 +111,33 @@ TEST_F(ShellTest, PointerIsQueriedOncePerDrain)
 
     frames(); // no motion: no query
     EXPECT_EQ(src.pointer_queries, 3);
+}
+
+// A window switch leaves the position in the old window's units, and a
+// closed alert puts back the one from before it, wherever the pointer went
+// meanwhile: the next frame reads the pointer, though it sent no motion.
+TEST_F(ShellTest, TheFrameAfterAWindowSwitchReadsThePointer)
+{
+    frames();
+    src.motion(100, 700);
+    frames();
+    EXPECT_FLOAT_EQ(mnw.mouse_x, 100);
+    MACIBM_startwind(win_alert, 0); // origin 302, 259
+    frames();
+    EXPECT_FLOAT_EQ(mnw.mouse_x, -202);
+    EXPECT_FLOAT_EQ(mnw.mouse_y, -191);
+
+    src.pointer_x = 511; // on the alert's button, which closes it
+    src.pointer_y = 491;
+    MACIBM_startwind(win_main, 0);
+    mnw.mouse_x = 100; // put back by the alert
+    mnw.mouse_y = 68;
+    frames();
+    EXPECT_FLOAT_EQ(mnw.mouse_x, 511);
+    EXPECT_FLOAT_EQ(mnw.mouse_y, 277);
+    const int queries = src.pointer_queries;
+    frames(3);
+    EXPECT_EQ(src.pointer_queries, queries) << "and no more without motion";
 }
 
 TEST_F(ShellTest, WheelCountsPressesOnlyAndPersists)
