@@ -18,9 +18,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
+
+using steady_clock_type = std::chrono::steady_clock;
+steady_clock_type::time_point steady_deadline(int seconds) { return steady_clock_type::now() + std::chrono::seconds(seconds); }
+
+// Where the pointer waits between programs: the sky, over no button.
+constexpr int parked_x = 512, parked_y = 384;
 
 constexpr int screen_w = 1024, screen_h = 768;
 
@@ -93,6 +100,12 @@ void e2e_session::start(const std::string& cwd, const std::string& home, const s
 {
     ended = false;
     status = -1;
+    // The window reads where the pointer rests when it opens: a pointer left on
+    // a button by the program before would show that button in its hover look.
+    if (display) {
+        XTestFakeMotionEvent(display, DefaultScreen(display), parked_x, parked_y, CurrentTime);
+        XSync(display, False);
+    }
     child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -132,7 +145,10 @@ std::string how_it_ended(int status)
                                                  const std::string& what, at_end end)
 {
     const std::string name = "waiting for " + (what.empty() ? std::string("a condition") : what) + ": ";
-    for (int i = 0; i < seconds * 50; ++i) {
+    // Real time, not a count of looks: on a loaded machine one look (a screen
+    // grab) can take far longer than the pause between looks.
+    const auto deadline = steady_deadline(seconds);
+    while (steady_clock_type::now() < deadline) {
         if (cond()) return ::testing::AssertionSuccess() << name << "met";
         if (!running()) {
             // The end may have come between the look and the check: one last look.
@@ -146,7 +162,8 @@ std::string how_it_ended(int status)
 
 ::testing::AssertionResult e2e_session::wait_end(int seconds)
 {
-    for (int i = 0; i < seconds * 50; ++i) {
+    const auto deadline = steady_deadline(seconds);
+    while (steady_clock_type::now() < deadline) {
         if (!running()) return ::testing::AssertionSuccess() << how_it_ended(status);
         usleep(20000);
     }
@@ -196,7 +213,8 @@ int e2e_session::drop_frames_seen()
     input();
     XSync(display, False); // the input is on the server before any frame counts
     drop_frames_seen();
-    for (int i = 0; i < seconds * 500; ++i) {
+    const auto deadline = steady_deadline(seconds);
+    while (steady_clock_type::now() < deadline) {
         if (drop_frames_seen() > 0) return ::testing::AssertionSuccess();
         if (!running()) return ::testing::AssertionFailure() << how_it_ended(status) << " before drawing a frame";
         usleep(2000);
