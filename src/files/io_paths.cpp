@@ -11,7 +11,9 @@
 
 void IO_log(const std::string& line)
 {
-    if (xer.is_open()) xer << UTL_log_text(line) << "\n";
+    // Flushed at once: these lines tell why something was refused, often just
+    // before an alert that the user may end by killing the program.
+    if (xer.is_open()) xer << UTL_log_text(line) << std::endl;
 }
 
 namespace {

@@ -154,10 +154,13 @@ TEST_F(InstallerProgram, AnUnsavablePreferenceFileIsToldInTheLog)
         x.press(at_exit);
         ASSERT_TRUE(x.wait_for(60, [&] { return x.alert_open(); }, "the cannot-save alert"));
         x.shoot(std::string("cannot_save_") + std::to_string(n));
+        // The reason is in the log while the alert still shows: a user who
+        // kills the program there still finds it.
+        const std::string refusal = "prefs: " + prefs + " is " + c.what + ", which the program may not write; not saved";
+        EXPECT_EQ(count_lines_with(read_file(h + "/Log.txt"), refusal), 1u) << "before the alert's OK";
         x.press(at_alert_ok);
         ASSERT_TRUE(x.wait_end(60)) << "the installer did not end after the alert";
         const std::string log = read_file(h + "/Log.txt");
-        const std::string refusal = "prefs: " + prefs + " is " + c.what + ", which the program may not write; not saved";
         EXPECT_EQ(count_lines_with(log, refusal), 1u) << log;
         EXPECT_EQ(count_lines_with(log, "prefs: could not save " + prefs + "; the previous file is kept"), 1u) << log;
         EXPECT_EQ(read_file(own), "I\n9001 version\n_stream_count 3\n");
