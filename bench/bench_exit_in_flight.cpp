@@ -38,14 +38,6 @@ double seconds_since(clock_type::time_point t)
     return std::chrono::duration<double>(clock_type::now() - t).count();
 }
 
-bool folder_lock_free(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    close(fd);
-    return free;
-}
 
 // The installer's workers: one per usable processor, at most eight.
 std::size_t workers()
@@ -84,11 +76,11 @@ exit_times one_round(e2e_session& x, const std::string& disc, const std::string&
     x.press(at_exit);
     const clock_type::time_point pressed = clock_type::now();
     while (seconds_since(pressed) < 60 && x.running()) {
-        if (t.freed < 0 && folder_lock_free(dest)) t.freed = seconds_since(pressed);
+        if (t.freed < 0 && e2e_folder_lock_free(dest)) t.freed = seconds_since(pressed);
         usleep(1000);
     }
     t.ended = seconds_since(pressed);
-    if (t.freed < 0 && folder_lock_free(dest)) t.freed = t.ended;
+    if (t.freed < 0 && e2e_folder_lock_free(dest)) t.freed = t.ended;
     if (!x.wait_end(60) || x.exit_status() != 0) t.freed = t.ended = -1;
     return t;
 }
