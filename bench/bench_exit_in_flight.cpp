@@ -76,11 +76,11 @@ exit_times one_round(e2e_session& x, const std::string& disc, const std::string&
     x.press(at_exit);
     const clock_type::time_point pressed = clock_type::now();
     while (seconds_since(pressed) < 60 && x.running()) {
-        if (t.freed < 0 && e2e_folder_lock_free(dest)) t.freed = seconds_since(pressed);
+        if (t.freed < 0 && folder_lock_free(dest)) t.freed = seconds_since(pressed);
         usleep(1000);
     }
     t.ended = seconds_since(pressed);
-    if (t.freed < 0 && e2e_folder_lock_free(dest)) t.freed = t.ended;
+    if (t.freed < 0 && folder_lock_free(dest)) t.freed = t.ended;
     if (!x.wait_end(60) || x.exit_status() != 0) t.freed = t.ended = -1;
     return t;
 }

@@ -102,11 +102,11 @@ protected:
         const clock_type::time_point pressed = clock_type::now();
         double freed = -1;
         while (seconds_since(pressed) < 30 && x.running()) {
-            if (freed < 0 && e2e_folder_lock_free(dest)) freed = seconds_since(pressed);
+            if (freed < 0 && folder_lock_free(dest)) freed = seconds_since(pressed);
             usleep(2000);
         }
         const double ended = seconds_since(pressed);
-        if (freed < 0 && e2e_folder_lock_free(dest)) freed = ended;
+        if (freed < 0 && folder_lock_free(dest)) freed = ended;
         ASSERT_TRUE(x.wait_end(60));
         EXPECT_EQ(x.exit_status(), 0);
         EXPECT_LT(ended, 5.0) << "the program waited for the extractions in flight";
@@ -163,7 +163,7 @@ TEST_F(InFlight, ARunEndedByAFailedFileStopsTheExtractionsItStarted)
     ASSERT_TRUE(x.wait_for(30, [&] { return unnamed_files(x.pid(), dest).empty(); }, "the extractions to stop"));
     const double stopped = seconds_since(answered);
     EXPECT_LT(stopped, 5.0) << "the extractions of the ended run went on";
-    EXPECT_TRUE(e2e_folder_lock_free(dest)) << "the ended run kept the product folder";
+    EXPECT_TRUE(folder_lock_free(dest)) << "the ended run kept the product folder";
     ASSERT_TRUE(x.wait_for(30, [&] { return !x.alert_open() && x.exit_offered(); }, "the main screen again"));
     x.shoot("run_ended");
     expect_no_large_file();

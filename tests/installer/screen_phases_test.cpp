@@ -8,9 +8,8 @@
 #include "engine/stg.h"
 #include "foundation/hl_types.h"
 #include "screen_fakes.h"
+#include "support/testkit.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -183,19 +182,9 @@ TEST_F(ScreenPhases, OnlyARunWithoutAnErrorCompletes)
     EXPECT_EQ(ins_screen.run_complete, 0);
 }
 
-// Another installer's try for the folder's lock, on its own open.
-bool lock_free_for_others(const std::string& folder)
-{
-    const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (other < 0) return false;
-    const bool free = flock(other, LOCK_EX | LOCK_NB) == 0;
-    close(other);
-    return free;
-}
-
 int free_while_the_streams_close = -1; // what reset_streams saw: 1 free, 0 still locked
 
-void look_at_the_lock() { free_while_the_streams_close = lock_free_for_others(dest_dir_path); }
+void look_at_the_lock() { free_while_the_streams_close = folder_lock_free(dest_dir_path); }
 
 // EXIT during a run, and a run that ends in an error, leave the product folder
 // to another installer at once: before the streams close their files, which
@@ -230,7 +219,7 @@ TEST_F(ScreenPhases, AnEndedRunLeavesTheProductFolderBeforeItsFilesClose)
         EXPECT_EQ(stg.run_phase, run_done);
         EXPECT_EQ(free_while_the_streams_close, 1) << "the folder was locked while the streams' files closed";
         EXPECT_EQ(ENG_locked_folder_fd(), -1);
-        EXPECT_TRUE(lock_free_for_others(dest_dir_path)) << "another installer is refused the folder";
+        EXPECT_TRUE(folder_lock_free(dest_dir_path)) << "another installer is refused the folder";
     }
 }
 

@@ -14,9 +14,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,15 +47,6 @@ unsigned e2e_screen::at(int x, int y) const
 }
 
 std::string e2e_installer_exe() { return SKY_INSTALLER_EXE; }
-
-bool e2e_folder_lock_free(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    close(fd);
-    return free;
-}
 
 e2e_session::~e2e_session()
 {

@@ -123,7 +123,3 @@ bool e2e_install_refused(const e2e_screen& s);
 
 // The installer program's path, for argv[0].
 std::string e2e_installer_exe();
-
-// Another installer's try for the product folder's lock (flock on its own
-// open of the folder): true when it would get it now.
-bool e2e_folder_lock_free(const std::string& folder);

@@ -92,3 +92,7 @@ void write_file(const std::string& path, const std::string& bytes);
 // The sizes of the files without a name (O_TMPFILE) that process pid holds
 // open in folder or below it: the extractions it has in flight.
 std::vector<long long> unnamed_files(int pid, const std::string& folder);
+
+// Another installer's try for the product folder's lock (flock on its own
+// open of the folder): true when it would get it now.
+bool folder_lock_free(const std::string& folder);
