@@ -73,8 +73,7 @@ exit_times one_round(e2e_session& x, const std::string& disc, const std::string&
             return under_way >= wanted;
         }))
         return t;
-    x.press(at_exit);
-    const clock_type::time_point pressed = clock_type::now();
+    const clock_type::time_point pressed = x.press(at_exit);
     while (seconds_since(pressed) < 60 && x.running()) {
         if (t.freed < 0 && folder_lock_free(dest)) t.freed = seconds_since(pressed);
         usleep(1000);

@@ -267,8 +267,7 @@ window_run window_install(e2e_session& x, damage_watch& frames, const sample_dis
     // the hand hovers over it, and that pause is no frame interval of the install.
     x.hover(at_agree);
     frames.start();
-    x.click();
-    const double agreed = damage_watch::local_now();
+    const double agreed = std::chrono::duration<double>(x.click().time_since_epoch()).count(); // local_now's clock
     double rename_at = -1, alert_at = -1;
     const bool alerted = wait_for_alert(x, frames, work + "/" + s.set_name, rename_at, alert_at);
     frames.stop();

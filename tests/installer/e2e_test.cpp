@@ -126,8 +126,11 @@ protected:
             x.press(at_chooser_levels);
             ASSERT_TRUE(changed_from(before)) << "the levels' pop-up did not open";
             x.shoot(tag + "chooser_levels");
+            // The pop-up opens with the shown level over its button, then sinks into the window.
+            const screen_point row = chooser_level_row(static_cast<int>(std::count(up_to.begin(), up_to.end(), '/')) - 1);
+            ASSERT_TRUE(x.settled(row)) << "the levels' pop-up never stopped moving";
             before = x.grab();
-            x.press(chooser_level_row(static_cast<int>(std::count(up_to.begin(), up_to.end(), '/')) - 1));
+            x.press(row);
             ASSERT_TRUE(changed_from(before)) << "the pop-up went to no level";
             x.shoot(tag + "chooser_up");
         }
@@ -135,6 +138,7 @@ protected:
             // The click may already select the folder typed:
             // the screen is compared from before it; the destination logged
             // at the end tells whether the name chose the row.
+            ASSERT_TRUE(x.settled(at_chooser_list)) << "the list never stopped moving";
             e2e_screen before = x.grab();
             x.press(at_chooser_list);
             // The list takes the keys from the frame of the click on: that frame is seen first.

@@ -98,8 +98,7 @@ protected:
     // with room for a loaded machine. How fast it is belongs to the benchmarks.
     void exit_at_once()
     {
-        x.press(at_exit);
-        const clock_type::time_point pressed = clock_type::now();
+        const clock_type::time_point pressed = x.press(at_exit);
         double freed = -1;
         while (seconds_since(pressed) < 30 && x.running()) {
             if (freed < 0 && folder_lock_free(dest)) freed = seconds_since(pressed);
@@ -158,8 +157,7 @@ TEST_F(InFlight, ARunEndedByAFailedFileStopsTheExtractionsItStarted)
     install_and_agree();
     ASSERT_TRUE(x.wait_for(120, [&] { return x.alert_open(); }, "the extraction alert")) << said();
     wait_for_files_in_flight("alert_with_files_in_flight");
-    x.key_return();
-    const clock_type::time_point answered = clock_type::now();
+    const clock_type::time_point answered = x.key_return();
     ASSERT_TRUE(x.wait_for(30, [&] { return unnamed_files(x.pid(), dest).empty(); }, "the extractions to stop"));
     const double stopped = seconds_since(answered);
     EXPECT_LT(stopped, 5.0) << "the extractions of the ended run went on";

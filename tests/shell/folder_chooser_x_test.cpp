@@ -128,6 +128,19 @@ public:
     {
         return ::frames_until(frame_cap, [this] { frame(); }, pred);
     }
+    // Frames until the level pop-up, once open, stops moving: it opens over
+    // its button and moves a row a frame until it fits the window.
+    int frames_until_the_popup_stands()
+    {
+        std::vector<std::int16_t> last;
+        return frames_until([&] {
+            std::vector<std::int16_t> now;
+            for (const item_struct& item : menu[menu_popup].items) now.push_back(item.b);
+            const bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        });
+    }
     float row_y(const std::string& name) const
     {
         for (std::size_t i = 0; i < st.folder_names.size(); ++i)
@@ -164,7 +177,7 @@ TEST_F(XChooser, EnterAFolderGoUpAndMakeAFolder)
     // kept below the title bar, has stopped moving).
     click_at(280, 440);
     ASSERT_GT(run.frames_until([] { return mnw.menu_open == menu_popup; }), 0);
-    for (int i = 0; i < 6; ++i) run.frame();
+    ASSERT_GT(run.frames_until_the_popup_stands(), 0);
     const auto& paths = run.st.level_paths;
     const std::size_t target = static_cast<std::size_t>(std::find(paths.begin(), paths.end(), root()) - paths.begin());
     ASSERT_LT(target, menu[menu_popup].items.size());
@@ -174,8 +187,12 @@ TEST_F(XChooser, EnterAFolderGoUpAndMakeAFolder)
 
     // Typing into the name field (it has the keyboard by itself) and "New Folder"
     // (a loaded shared server may repeat a key: the name is read back).
-    for (unsigned long k : {XK_n, XK_e, XK_w}) peer.tap(k);
-    ASSERT_GT(run.frames_until([&] { return run.st.name_field.size() >= 3 && run.st.name_field.back() == 'w'; }), 0);
+    for (unsigned long k : {XK_n, XK_e, XK_w}) { // one key a frame, as typed
+        const std::size_t had = run.st.name_field.size();
+        peer.tap(k);
+        ASSERT_GT(run.frames_until([&] { return run.st.name_field.size() > had; }), 0);
+    }
+    ASSERT_EQ(run.st.name_field.back(), 'w');
     const std::string name = run.st.name_field;
     click_at(430, 28);
     ASSERT_GT(run.frames_until([&] { return run.st.folder_names.size() == 4; }), 0);
@@ -332,7 +349,7 @@ TEST_F(XChooser, LooksOnAFolderOfKnownNames)
         click_at(280, 440);
         ASSERT_GT(run.frames_until([] { return mnw.menu_open == menu_popup; }), 0);
         peer.move(unit_px(400), unit_py(360));
-        for (int i = 0; i < 8; ++i) run.frame(); // the list moves a row a frame until it fits
+        ASSERT_GT(run.frames_until_the_popup_stands(), 0);
         capture(run);
         EXPECT_EQ(compare_with_reference(shot, "chooser_level_list", looks_allowed), "");
         const item_struct& here = menu[menu_popup].items.back(); // the folder shown: closes the list

@@ -18,8 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -203,23 +206,105 @@ int e2e_session::drop_frames_seen()
         XNextEvent(display, &e);
         seen += e.type == damage_base + XDamageNotify;
     }
+    frames_seen += seen;
     return seen;
 }
 
-::testing::AssertionResult e2e_session::wait_frame_after(const std::function<void()>& input, int seconds)
+e2e_session::taken e2e_session::next_frame(double seconds)
+{
+    const auto deadline = steady_clock_type::now() + std::chrono::duration<double>(seconds);
+    while (steady_clock_type::now() < deadline) {
+        if (drop_frames_seen() > 0) return taken::drawn;
+        if (!running()) return taken::ended;
+        usleep(2000);
+    }
+    return taken::none;
+}
+
+e2e_session::taken e2e_session::send_and_await_frame(const std::function<void()>& input, double seconds)
 {
     XSync(display, False);
     drop_frames_seen(); // drawn before the input
     input();
     XSync(display, False); // the input is on the server before any frame counts
     drop_frames_seen();
-    const auto deadline = steady_deadline(seconds);
-    while (steady_clock_type::now() < deadline) {
-        if (drop_frames_seen() > 0) return ::testing::AssertionSuccess();
-        if (!running()) return ::testing::AssertionFailure() << how_it_ended(status) << " before drawing a frame";
-        usleep(2000);
+    return next_frame(seconds);
+}
+
+::testing::AssertionResult e2e_session::wait_frame_after(const std::function<void()>& input, int seconds)
+{
+    switch (send_and_await_frame(input, seconds)) {
+    case taken::drawn: return ::testing::AssertionSuccess();
+    case taken::ended: return ::testing::AssertionFailure() << how_it_ended(status) << " before drawing a frame";
+    case taken::none: break;
     }
     return ::testing::AssertionFailure() << "no frame drawn " << seconds << " s after the input";
+}
+
+namespace {
+
+// A person's presses stand further apart than the program's double click (0.25 s).
+constexpr auto press_gap = std::chrono::milliseconds(300);
+// Between keys typed one after another: a quick typist's pace, so that the
+// next key comes after the frame that took the last one has begun.
+constexpr auto key_gap = std::chrono::milliseconds(100);
+// A frame that takes an input comes within moments; this is for a loaded machine.
+constexpr double input_frame_seconds = 30;
+// No frame for this long: the window rests, its picture holds still.
+constexpr double still_seconds = 1.0;
+
+void pace_until(steady_clock_type::time_point t)
+{
+    const auto now = steady_clock_type::now();
+    if (t > now) std::this_thread::sleep_for(t - now);
+}
+
+// The screens' pixels within 100 pixels left and right of p and 60 above
+// and below it are the same.
+bool same_around(const e2e_screen& a, const e2e_screen& b, screen_point p)
+{
+    for (int y = p.y - 60; y <= p.y + 60; ++y)
+        for (int x = p.x - 100; x <= p.x + 100; ++x)
+            if (a.at(x, y) != b.at(x, y)) return false;
+    return true;
+}
+
+void button_click(Display* display)
+{
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+}
+
+} // namespace
+
+void e2e_session::await_owed_frame()
+{
+    if (owed_after < 0) return;
+    const auto deadline = steady_clock_type::now() + std::chrono::duration<double>(input_frame_seconds);
+    bool drawn = frames_seen > owed_after;
+    while (!drawn && display && running() && steady_clock_type::now() < deadline) {
+        usleep(2000);
+        drop_frames_seen();
+        drawn = frames_seen > owed_after;
+    }
+    EXPECT_TRUE(drawn || !display || !running())
+        << "no frame took the " << (owed_kind == input_kind::click ? "click" : "key") << " within "
+        << input_frame_seconds << " s";
+    (owed_kind == input_kind::click ? last_click : last_key) = steady_clock_type::now();
+    owed_after = -1;
+}
+
+std::chrono::steady_clock::time_point e2e_session::send_owed(input_kind kind, const std::function<void()>& input)
+{
+    XSync(display, False);
+    drop_frames_seen(); // drawn before the input
+    const auto sent = steady_clock_type::now();
+    input();
+    XSync(display, False); // the input is on the server before any frame counts
+    drop_frames_seen();
+    owed_after = frames_seen;
+    owed_kind = kind;
+    return sent;
 }
 
 void e2e_session::hover(screen_point p)
@@ -232,40 +317,63 @@ void e2e_session::hover(screen_point p)
     EXPECT_TRUE(wait_frame_after(move, 30)) << "hovering at " << p.x << ", " << p.y;
 }
 
-void e2e_session::press(screen_point p)
+std::chrono::steady_clock::time_point e2e_session::press(screen_point p)
 {
     hover(p);
+    return click();
+}
+
+std::chrono::steady_clock::time_point e2e_session::click()
+{
+    await_owed_frame();
+    pace_until(std::max(last_click, last_key) + press_gap);
+    return send_owed(input_kind::click, [&] { button_click(display); });
+}
+
+void e2e_session::double_click()
+{
     click();
+    await_owed_frame();
+    // At once after the frame that took the first: well within the program's 0.25 s.
+    send_owed(input_kind::click, [&] { button_click(display); });
 }
 
-void e2e_session::click()
+::testing::AssertionResult e2e_session::settled(screen_point p, int seconds)
 {
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    const auto deadline = steady_deadline(seconds);
+    e2e_screen before = grab(); // its reply comes after the damage of every frame before it
+    drop_frames_seen();
+    while (steady_clock_type::now() < deadline) {
+        const taken t = next_frame(still_seconds);
+        if (t == taken::none) return ::testing::AssertionSuccess() << "the window rests";
+        if (t == taken::ended) return ::testing::AssertionFailure() << how_it_ended(status) << " while it moved";
+        e2e_screen after = grab();
+        drop_frames_seen();
+        if (same_around(before, after, p)) return ::testing::AssertionSuccess() << "a frame changed nothing there";
+        before = std::move(after);
+    }
+    return ::testing::AssertionFailure() << "still moving around " << p.x << ", " << p.y << " after " << seconds
+                                         << " s";
 }
 
-namespace {
-
-void tap(Display* display, KeySym sym)
+std::chrono::steady_clock::time_point e2e_session::tap_key(unsigned long keysym)
 {
-    const KeyCode code = XKeysymToKeycode(display, sym);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    await_owed_frame();
+    pace_until(std::max(last_click + press_gap, last_key + key_gap));
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    const auto sent = send_owed(input_kind::key, [&] {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    });
+    await_owed_frame();
+    return sent;
 }
 
-} // namespace
-
-void e2e_session::key_return()
-{
-    tap(display, XK_Return);
-    XFlush(display);
-}
+std::chrono::steady_clock::time_point e2e_session::key_return() { return tap_key(XK_Return); }
 
 void e2e_session::type(const std::string& text)
 {
-    for (char c : text) tap(display, static_cast<KeySym>(c)); // Latin-1 keysyms are the characters' own codes
-    XFlush(display);
+    for (char c : text) tap_key(static_cast<unsigned char>(c)); // Latin-1 keysyms are the characters' own codes
 }
 
 e2e_screen e2e_session::grab()
@@ -283,6 +391,8 @@ e2e_screen e2e_session::grab()
 
 void e2e_session::shoot(const std::string& name)
 {
+    // Each grab slows the driver; without them it presses at its fastest pace.
+    if (const char* shots = std::getenv("SKY_E2E_SHOTS"); shots && std::string(shots) == "0") return;
     const e2e_screen s = grab();
     if (s.px.empty()) return;
     const png_spec picture = rgba_png_spec(screen_w, screen_h, [&](int x, int y) {

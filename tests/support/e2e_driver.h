@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,13 +83,26 @@ public:
     // Runs input(), then waits until the screen shows a frame drawn after it;
     // fails when none comes within `seconds` or the program ends first.
     ::testing::AssertionResult wait_frame_after(const std::function<void()>& input, int seconds = 30);
+
+    // ---- input at a person's pace. Two presses closer than 0.25 s are a
+    // double click to the program, whatever they pressed, so presses stand
+    // 0.3 s apart, counted from the frame that took the one before (the next
+    // input waits for that frame); keys come one a frame.
     void hover(screen_point p);      // move there and wait for the hover frame (none when already there)
-    void press(screen_point p);      // hover there, then click()
-    void click();                    // left button down and up where the pointer is
-    void key_return();
-    void type(const std::string& text); // lower-case letters, digits and blanks, one key each
+    // Hover there, then click(); on what may still move there, settled(p)
+    // first. Returns when the press was sent.
+    std::chrono::steady_clock::time_point press(screen_point p);
+    std::chrono::steady_clock::time_point click(); // left button down and up where the pointer is
+    void double_click();             // two clicks meant as one double click: the second in the frame after the first's
+    std::chrono::steady_clock::time_point key_return(); // waits for the frame that took it
+    void type(const std::string& text); // lower-case letters, digits and blanks, one key a frame
+    // The screen around p holds still, so that a press there lands where it
+    // aims (a pop-up sinks into place, a list scrolls): two grabs a frame
+    // apart are the same there, or no frame comes for a second (a resting
+    // window draws only what changes). Fails when it still moves after `seconds`.
+    ::testing::AssertionResult settled(screen_point p, int seconds = 30);
     e2e_screen grab();
-    // Saves the screen as <shot dir>/e2e/<test>/<nn>_<name>.png.
+    // Saves the screen as <shot dir>/e2e/<test>/<nn>_<name>.png; nothing with SKY_E2E_SHOTS=0.
     void shoot(const std::string& name);
 
     // ---- screens as the installer shows them
@@ -111,11 +125,28 @@ private:
     int damage_base = 0;          // XDamage's first event number on display
     unsigned long damage = 0;     // the root window's damage: every frame drawn reports
     int drop_frames_seen();       // reads the pending events; the damage reports among them
+    // What became of an input: the frame that took it was drawn, the program
+    // ended first, or no frame came in time.
+    enum class taken { drawn, ended, none };
+    taken send_and_await_frame(const std::function<void()>& input, double seconds);
+    taken next_frame(double seconds); // a frame drawn after the last look at the events
+    // The last press or key sent is owed the frame that takes it: sends it,
+    // notes it owed, and returns when it was sent.
+    enum class input_kind { click, key };
+    std::chrono::steady_clock::time_point send_owed(input_kind kind, const std::function<void()>& input);
+    void await_owed_frame();         // the owed frame seen (or the program ended): the pace counts from then
+    std::chrono::steady_clock::time_point tap_key(unsigned long keysym); // one key, at the pace of keys
     std::string program_display; // DISPLAY for the program; empty: the tests' Xvfb
     pid_t child = -1;
     int status = -1;
     bool ended = false;
     int shot_number = 0;
+    long frames_seen = 0;         // damage reports read so far
+    long owed_after = -1;         // an input is owed a frame beyond this count; -1 none
+    input_kind owed_kind = input_kind::click;
+    // When the frame that took the last click and the last key was seen:
+    // the pace counts from there.
+    std::chrono::steady_clock::time_point last_click{}, last_key{};
 };
 
 // The same looks on a screen already grabbed.

@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <thread>
+
 std::string x_peer::open()
 {
     std::string why;
@@ -33,6 +35,11 @@ void x_peer::move(int x, int y)
 
 void x_peer::click(unsigned button)
 {
+    if (button <= 3) {
+        const auto due = last_press + std::chrono::milliseconds(300);
+        if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
+        last_press = std::chrono::steady_clock::now();
+    }
     XTestFakeButtonEvent(peer, button, True, 0);
     XTestFakeButtonEvent(peer, button, False, 0);
     XSync(peer, False);

@@ -6,6 +6,7 @@
 // before gtest; key symbols are X's (XK_Return from <X11/keysym.h>).
 #pragma once
 
+#include <chrono>
 #include <string>
 
 struct _XDisplay; // Xlib's Display
@@ -24,10 +25,14 @@ public:
     _XDisplay* display() const { return peer; }
 
     void move(int x, int y);               // the pointer to screen pixel (x, y), y from the top
-    void click(unsigned button = 1);       // press and release where the pointer is
+    // Press and release where the pointer is. A press of a button (1 to 3)
+    // comes 0.3 s after the one before, as a person's would: two within
+    // 0.25 s are a double click to the program. The wheel (4, 5) turns freely.
+    void click(unsigned button = 1);
     void key(unsigned long keysym, bool down);
     void tap(unsigned long keysym);        // press and release
 
 private:
     _XDisplay* peer = nullptr;
+    std::chrono::steady_clock::time_point last_press{}; // when the last button press was sent
 };
