@@ -19,10 +19,11 @@
 //    and 100,000 files, alternated, beside the engine's own manifest reading.
 // 3. An idle window: CPU of the program (utime + stime) over SKY_IDLE_SECONDS
 //    (default 20) on the ready screen, the preferences window, the licence
-//    window and, in a run started where no disc is to be found, the screen
-//    that waits for one, from 11 s after the last input (past the caret's
-//    pulse), and whether a screenshot at the start and at the end of that
-//    time match.
+//    window, the folder chooser, the completion alert, the modified-file
+//    question (an update of the sample's older version) and, in a run
+//    started where no disc is to be found, the screen that waits for one,
+//    from 11 s after the last input (past the caret's pulse), and whether a
+//    screenshot at the start and at the end of that time match.
 #include "support/e2e_driver.h"
 #include "bench_engine.h"
 #include "bench_tools.h"
@@ -190,12 +191,16 @@ long peak_memory_kb(pid_t pid)
 }
 
 // The program started on a fresh destination, up to its ready screen.
-window_run start_program(e2e_session& x, const sample_disc& s, const std::string& work, bool max_cpu)
+// The program on the sample disc, into work/Skylume/: a fresh install, or
+// an update of a copy of `installed`.
+window_run start_program(e2e_session& x, const sample_disc& s, const std::string& work, bool max_cpu,
+                         const std::string& installed = "")
 {
     window_run r;
     fs::remove_all(work);
     const std::string home = work + "/home", dest = work + "/Skylume/";
     fs::create_directories(home);
+    if (!installed.empty()) fs::copy(installed, dest, fs::copy_options::recursive);
     const auto start = clock_type::now();
     x.start(s.root, home, {e2e_installer_exe(), "-path", dest, std::string("--pref:_use_max_cpu=") + (max_cpu ? "1" : "0")});
     if (!x.wait_for(120, [&] { return x.grab().at(10, 758) != 0; })) return r;
@@ -343,8 +348,28 @@ std::vector<idle_figure> idle_window(e2e_session& x, const sample_disc& s, const
     x.press(at_install);
     if (x.wait_for(30, [&] { return x.sub_window_open(); })) figures.push_back(idle_on(x, "licence", seconds));
     x.press(at_disagree);
+    x.wait_for(30, [&] { return x.main_screen_ready(); });
+    x.press(at_destination);
+    if (x.wait_for(30, [&] { return x.sub_window_open(); })) figures.push_back(idle_on(x, "folder chooser", seconds));
+    x.press(at_chooser_cancel);
+    x.wait_for(30, [&] { return x.main_screen_ready(); });
+    x.press(at_install);
+    if (x.wait_for(30, [&] { return x.sub_window_open(); })) x.press(at_agree);
+    if (x.wait_for(600, [&] { return x.alert_open(); })) figures.push_back(idle_on(x, "completion alert", seconds));
+    x.key_return();
     x.wait_for(30, [&] { return x.exit_offered(); });
     end_program(x);
+
+    // The modified-file question: the sample's older version with the file the user changed.
+    if (start_program(x, s, work, false, s.update_product).ready >= 0) {
+        x.press(at_install);
+        if (x.wait_for(30, [&] { return x.sub_window_open(); })) x.press(at_agree);
+        if (x.wait_for(120, [&] { return x.question_open(); }))
+            figures.push_back(idle_on(x, "modified-file question", seconds));
+        x.press(at_cancel_all);
+        x.wait_for(30, [&] { return x.exit_offered(); });
+        end_program(x);
+    }
 
     // The screen waiting for a disc: a run started in an empty folder, where
     // the disc search finds nothing. The pointer leaves EXIT first: the new

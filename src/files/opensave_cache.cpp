@@ -2,6 +2,7 @@
 #include "files/opensave_cache.h"
 
 #include "files/opensave.h"
+#include "foundation/frame_pace.h"
 #include "foundation/hl_types.h"
 
 #include <ctime>
@@ -72,3 +73,19 @@ int opensave_cache_class::getitems(const std::string& folder, int picker_type, s
 }
 
 void opensave_cache_class::forget() { listings.clear(); }
+
+void opensave_cache_class::probe_while_still(const std::string& folder, int picker_type,
+                                             const std::vector<std::string>& names)
+{
+    shown = {folder, picker_type, names};
+    fpace.probe(shown_still_right);
+}
+
+int opensave_cache_class::shown_still_right()
+{
+    std::vector<std::string> names;
+    std::vector<int> kinds;
+    const shown_listing& s = opensave_cache.shown;
+    opensave_cache.getitems(s.folder, s.picker_type, names, kinds);
+    return names == s.names;
+}

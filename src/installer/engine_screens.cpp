@@ -82,8 +82,10 @@ int INS_select_alert(const std::string& path, int gone)
 {
     MACIBM_startwind(win_select_alert, 0);
     while (mnw.cur_wind == win_select_alert) {
-        const int answer = INS_select_frame(path, gone);
-        if (answer) return answer;
+        if (MACIBM_pass_due()) { // still until something on it changes
+            const int answer = INS_select_frame(path, gone);
+            if (answer) return answer;
+        }
         MACIBM_event_proc();
     }
     return sel_cancel;

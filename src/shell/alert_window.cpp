@@ -78,8 +78,11 @@ void MACIBM_alert_window(int return_window, const alert_lines& lines, int type, 
     MACIBM_startwind(win_alert, 0);
     return_hit = 0; // a Return of the interrupted frame must not dismiss an alert nobody has seen
     while (mnw.cur_wind == win_alert) {
-        const std::string label = draw_alert(lines, type, location);
-        const bool pressed = BTN_action(mnw.wind_dx / 2, button_y, 0.0f, 0, 1, label, "-") || return_hit;
+        bool pressed = false;
+        if (MACIBM_pass_due()) { // still until something on it changes
+            const std::string label = draw_alert(lines, type, location);
+            pressed = BTN_action(mnw.wind_dx / 2, button_y, 0.0f, 0, 1, label, "-") || return_hit;
+        }
         if (pressed) {
             return_hit = 0;
             if (type == t_exit) return;

@@ -186,6 +186,7 @@ int MACIBM_chooser_frame(folder_chooser_state& st, char* out, std::size_t out_si
     plot_back();
     BTN_fillwin(1, 21);
     const int n = list_folder(st);
+    opensave_cache.probe_while_still(st.cur_path, file_kind_folder, st.folder_names);
     const int r_list = BTN_list_and_search(0, 10, 180, 520, 0, &st.list_scroll, &st.list_sel, 0, n - 1,
                                            &st.name_field, "File:", BTN_name_from_vector, &st.folder_names, nullptr,
                                            nullptr, BTN_type_from_vector, &st.folder_kinds);
@@ -228,8 +229,10 @@ int GetFilePathFromUser(int, const char* prompt, const char*, int, const char* s
     while (mnw.cur_wind == win_file_chooser) {
         // Every frame: an alert over the chooser starts the window again with its own, empty, title.
         if (prompt && *prompt) stls.title = prompt;
-        const int outcome = MACIBM_chooser_frame(st, out, out_size);
-        if (outcome != chooser_showing) return outcome == chooser_selected ? 1 : 0;
+        if (MACIBM_pass_due()) { // still until something on it changes
+            const int outcome = MACIBM_chooser_frame(st, out, out_size);
+            if (outcome != chooser_showing) return outcome == chooser_selected ? 1 : 0;
+        }
         MACIBM_event_proc();
     }
     return 0;

@@ -32,6 +32,8 @@ int frame_depth = 0; // frames under way: 1 in the main loop's frame, more insid
 // What the dialog's pass before this frame did, by MACIBM_pass_due.
 enum pass_gate { gate_unasked, gate_drawn, gate_skipped };
 pass_gate gate = gate_unasked;
+// The last frame handled X events: the dialog pass after it acts on them.
+int input_for_pass = 0;
 
 // ---- checks -------------------------------------------------------------------------
 
@@ -126,6 +128,7 @@ void MACIBM_frame_forget()
 {
     win_started = 0;
     gate = gate_unasked;
+    input_for_pass = 0;
     fpace.reset();
     MACIBM_close_forget();
 }
@@ -139,6 +142,10 @@ int MACIBM_pass_due()
     gate = gate_drawn;
     fpace.begin_pass();
     fpace.hold_still();
+    // A dialog acts on a press or a key in the middle of its pass, after
+    // parts of the picture were drawn (a folder entered, a row chosen): the
+    // pass after it draws what the input changed.
+    if (input_for_pass) fpace.redraw();
     MACIBM_shell_calls().begin_focus_ring();
     return 1;
 }
@@ -203,7 +210,8 @@ void MACIBM_event_proc()
     xtim_class::profile_chart("startwin", 0);
 
     LIN_wait_for_input(MACIBM_paced_wait_usec(MACIBM_shell_calls().use_max_cpu(), fpace.now()));
-    if (LIN_drain_events() > 0) { // presses reach the click dispatch before any widget draws
+    input_for_pass = LIN_drain_events() > 0;
+    if (input_for_pass) { // presses reach the click dispatch before any widget draws
         fpace.redraw();
         fpace.last_input = fpace.now();
     }

@@ -20,8 +20,10 @@ void MACIBM_event_proc();
 
 // For a dialog that draws its pass before calling MACIBM_event_proc: 1 when
 // the pass must be drawn (it then holds still until input, a window switch or
-// a wake it asks for), 0 when the picture on screen still holds: draw nothing
-// and call MACIBM_event_proc as always, which then shows nothing new either.
+// a wake it asks for; a pass that takes input is followed by one more, which
+// shows what the input changed), 0 when the picture on screen still holds:
+// draw nothing and call MACIBM_event_proc as always, which then shows nothing
+// new either. Every dialog that waits for an answer draws through it.
 int MACIBM_pass_due();
 
 // The longest wait for input of the coming frame, in microseconds: 160000

@@ -45,7 +45,8 @@ int MACIBM_nuke_alert(std::string message, int third_button)
 {
     MACIBM_startwind(win_nuke_alert, 0);
     while (mnw.cur_wind == win_nuke_alert) {
-        if (const int answer = draw_box(message, third_button)) {
+        // Still until something on it changes.
+        if (const int answer = MACIBM_pass_due() ? draw_box(message, third_button) : 0) {
             MACIBM_startwind(win_main, 0);
             return answer;
         }

@@ -89,5 +89,5 @@ const shell_calls& MACIBM_shell_calls() { return installed; }
 void MACIBM_install_shell_hooks()
 {
     KEYS_set_handleclick_hook(MACIBM_handleclick);
-    BTN_set_shell_calls({show_popup, MACIBM_startwind, MACIBM_event_proc, GetFilePathFromUser});
+    BTN_set_shell_calls({show_popup, MACIBM_startwind, MACIBM_event_proc, MACIBM_pass_due, GetFilePathFromUser});
 }

@@ -131,6 +131,7 @@ int BTN_opensave_frame(opensave_state& st, std::string* path)
         st.names.empty() || !in_range(st) ? "-" : st.folder + st.names[static_cast<std::size_t>(st.selection)];
     stand_io_dialog(st.mode, st.kind, preview);
     list(st);
+    opensave_cache.probe_while_still(st.folder, st.kind, st.names);
     const int dbl = BTN_list_and_search(0, 10, 180, 0, 0, &st.scroll, &st.selection, 0, st.count - 1,
                                         saving ? &st.typed : nullptr, "File:", BTN_name_from_vector, &st.names,
                                         nullptr, nullptr, BTN_type_from_vector, &st.kinds);
@@ -177,8 +178,10 @@ int BTN_opensave(int mode, int kind, std::string* path)
     BTN_shell().startwind(mode, 0);
     if (stls.title.empty()) stls.title = mode == opensave_open ? "Open" : "Save";
     while (mnw.cur_wind == mode) {
-        const int outcome = BTN_opensave_frame(st, path);
-        if (outcome != opensave_showing) return outcome == opensave_chosen ? 1 : 0;
+        if (BTN_shell().pass_due()) { // still until something on it changes
+            const int outcome = BTN_opensave_frame(st, path);
+            if (outcome != opensave_showing) return outcome == opensave_chosen ? 1 : 0;
+        }
         BTN_shell().event_proc();
     }
     return 0;

@@ -5,6 +5,7 @@
 //   widget    BTN_textlist
 #include "ui/btn_popup.h"
 
+#include "foundation/frame_pace.h"
 #include "foundation/hl_types.h"
 #include "foundation/hooks.h"
 #include "ui/btn_draw.h"
@@ -80,8 +81,10 @@ btn_popup_layout lay_out(float x, float y, int s, int last, int w, const std::ve
         highest = std::max(highest, static_cast<float>(row.t));
         menu_rows.rows.push_back(std::move(row));
     }
+    const int was = open_shift;
     if (lowest < 0) ++open_shift;
     if (highest + panel_margin > mnw.wind_dy - title_bar_height) --open_shift;
+    if (open_shift != was) fpace.redraw(); // it moves a row a frame: the next frame comes without input
     return menu_rows;
 }
 

@@ -29,6 +29,7 @@ struct btn_shell_calls {
     void (*show_popup)(const btn_popup_layout& layout);
     void (*startwind)(int id, int unused); // MACIBM_startwind
     void (*event_proc)();                  // MACIBM_event_proc: ends the frame
+    int (*pass_due)();                     // MACIBM_pass_due: 1 when a resting dialog's pass must be drawn
     // GetFilePathFromUser: 1 with the folder in out (at most out_size - 1
     // characters and a NUL), 0 when cancelled, out untouched.
     int (*get_folder)(int mode, const char* prompt, const char* accept_label, int flag, const char* start_folder,
@@ -37,7 +38,7 @@ struct btn_shell_calls {
 
 // Installs the calls and returns the ones they replace; null members: the
 // defaults (no popup menu, a switch that only sets mnw.cur_wind, a frame that
-// returns to the main screen so that no dialog loop spins, a chooser that
-// always cancels).
+// returns to the main screen so that no dialog loop spins, every pass drawn,
+// a chooser that always cancels).
 btn_shell_calls BTN_set_shell_calls(const btn_shell_calls& calls);
 const btn_shell_calls& BTN_shell(); // the calls in force, never null members

@@ -24,6 +24,8 @@
 #include "screen_fakes.h"
 #include "shell/frame.h"
 #include "shell/alert_window.h"
+#include "shell/folder_chooser.h"
+#include "shell/message_box.h"
 #include "shell/menus.h"
 #include "shell/shell_calls.h"
 #include "shell/subwin.h"
@@ -32,7 +34,11 @@
 #include "support/main_window.h"
 #include "support/reference_picture.h"
 #include "support/x_peer.h"
+#include "files/opensave.h"
+#include "ui/btn_draw.h"
 #include "ui/btn_focus.h"
+#include "ui/btn_open_save.h"
+#include "ui/btn_popup.h"
 #include "ui/btn_frames.h"
 #include "ui/btn_text.h"
 #include "ui/keys.h"
@@ -47,9 +53,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -439,6 +448,16 @@ int count_iteration()
     return 1;
 }
 
+// Passes drawn, counted where each begins its focus ring: a pass drawn before
+// an iteration is shown only after it, so an iteration with no pass since the
+// one before has the picture it sees on screen.
+int passes = 0;
+void count_pass()
+{
+    ++passes;
+    BTN_begin_focus_ring();
+}
+
 using steady = std::chrono::steady_clock;
 double seconds_since(steady::time_point t) { return std::chrono::duration<double>(steady::now() - t).count(); }
 
@@ -468,6 +487,33 @@ int tinted(const std::vector<unsigned>& px, int tint, int x0, int y0, int x1, in
 // The INSTALL label: tinted green while it is offered, red while it is not.
 int install_tinted(const std::vector<unsigned>& px, int tint) { return tinted(px, tint, 460, 82, 524, 97); }
 
+// Alerts go to their window, as after start-up; whatever ends the test puts that back.
+struct alerts_in_window {
+    default_alert_handler handler;
+    alert_window_fn before = MACIBM_set_alert_window_hook(MACIBM_alert_window);
+    alerts_in_window()
+    {
+        ogl_inited = 1;
+        stls.text[603] = "OK";
+    }
+    ~alerts_in_window()
+    {
+        MACIBM_set_alert_window_hook(before);
+        ogl_inited = 0;
+    }
+};
+
+// The message box's texts, its first button's label starting at its left margin.
+void message_box_texts()
+{
+    stls.text[611] = "Do you want to replace ";
+    stls.text[612] = "with the newer version?";
+    stls.text[608] = "Yes";
+    stls.text[609] = "No";
+    stls.text[610] = "Cancel";
+}
+float message_box_first_button_x() { return 20 + btn_draw.text_width(stls.text[608], font_interface) / 2; }
+
 class XRest : public XScreens {
 protected:
     void SetUp() override
@@ -476,8 +522,8 @@ protected:
         run.every_frame = false;
         iterations = 0;
         on_iteration = nullptr;
-        MACIBM_set_shell_calls({APP_update, nullptr, BTN_begin_focus_ring, BTN_zap_boxes, swap_with_script, nullptr,
-                                nullptr, count_iteration});
+        MACIBM_set_shell_calls({APP_update, nullptr, count_pass, BTN_zap_boxes, swap_with_script, nullptr, nullptr,
+                                count_iteration});
     }
     void TearDown() override
     {
@@ -514,6 +560,7 @@ protected:
         int swaps_before = -1, swaps_after = -1, resting_iterations = -1, closing_at = -1;
         steady::time_point rest_start;
         std::vector<unsigned> before, after;
+        iterations = 0; // counted from the window's opening
         on_iteration = [&](int n) {
             if (n == 3) { // the first picture is shown by now
                 swaps_before = run.frame;
@@ -645,18 +692,7 @@ TEST_F(XRest, AVerdictReachedInThePassIsDrawnWithoutInput)
 TEST_F(XRest, TheScreenAfterTheFolderAlertIsDrawnWithoutInput)
 {
     screen_fakes fakes(script);
-    default_alert_handler handler;
-    // As after start-up, alerts go to their window; whatever ends the test puts that back.
-    struct alerts_in_window {
-        alert_window_fn before = MACIBM_set_alert_window_hook(MACIBM_alert_window);
-        alerts_in_window() { ogl_inited = 1; }
-        ~alerts_in_window()
-        {
-            MACIBM_set_alert_window_hook(before);
-            ogl_inited = 0;
-        }
-    } in_window;
-    stls.text[603] = "OK";
+    alerts_in_window in_window;
     mnw.cur_wind = win_main;
     screen_ready();
     script.free = 4700000;
@@ -735,6 +771,132 @@ TEST_F(XRest, PreferencesWindowRests)
     // last input: here that input lies a minute back.
     fpace.last_input = fpace.now() - 60;
     dialog_rests([] { handle_prefs(); }, [this] { peer.tap(XK_Return); }, "window_prefs_rested");
+}
+
+// ---- the windows that wait for an answer ----------------------------------------------------------
+
+// Each window rests as the licence does: the folder chooser, the modified-file
+// question, an alert, the message box and the open/save list dialog. Their
+// fields' carets pulse for a while after the last input: here it lies a minute back.
+TEST_F(XRest, EveryWindowThatWaitsForAnAnswerRests)
+{
+    alerts_in_window in_window;
+    message_box_texts();
+    temp_dir dir;
+    fs::create_directories(dir / "Data");
+    write_file(dir / "Data/flight.fdr", "I\n1 version\nCOMM,a flight\n");
+    struct waiting {
+        const char* name;
+        std::function<void()> open, close;
+    } windows[] = {
+        {"chooser", [&] { std::string out; GetFilePathFromUser(2, "Pick a folder", "Select", 1, dir.path().c_str(), &out); },
+         press_at(35, 28)}, // Cancel
+        {"question", [] { INS_select_alert("/data/Skylume/Resources/a.txt", 0); }, press_at(96, 28)},
+        {"alert", [] { MACIBM_alert(0, "Please insert the disc.", "", "", "", t_alert); },
+         [this] { peer.tap(XK_Return); }},
+        {"message_box", [] { MACIBM_nuke_alert("Skylume/Resources/default.prf", 1); },
+         [this] { press_at(message_box_first_button_x(), 60)(); }},
+        {"list_dialog",
+         [&] {
+             app_path = dir.path() + "/";
+             std::string path = "Data/x";
+             BTN_opensave(opensave_open, file_kind_fdr, &path);
+             app_path.clear();
+         },
+         [this] { peer.tap(XK_Escape); }},
+    };
+    for (const waiting& w : windows) {
+        SCOPED_TRACE(w.name);
+        fpace.last_input = fpace.now() - 60;
+        dialog_rests(w.open, w.close, std::string("window_") + w.name + "_rested");
+        EXPECT_EQ(mnw.cur_wind, win_main) << "the input after the rest was taken";
+    }
+}
+
+// The chooser and the list dialog draw at once, with no input, what their
+// state became: the folder a Return entered (in the pass after the one that
+// took it), the level pop-up sinking into the window after one press, and a
+// folder that another program made meanwhile (their look about once a
+// second). Each step acts once the window rests with a picture drawn after
+// the step before, and that picture must be the one a fresh pass of the same
+// state draws. The list dialog opens files, so it has no caret that would
+// draw the pass after an input anyway.
+TEST_F(XRest, ListingWindowsShowWhatChangedWithoutFurtherInput)
+{
+    temp_dir dir;
+    const std::string levels = "a/b/c/d/e/"; // enough for the level pop-up to hang out of the window
+    fs::create_directories(dir / (levels + "Data/inner"));
+    struct listing_window {
+        const char* name;
+        int id;
+        float popup_x, popup_y; // the level pop-up's button, in the window's units
+        std::function<void()> open;
+        std::function<void()> cancel;
+    } windows[] = {
+        {"chooser", win_file_chooser, 280, 440,
+         [&] {
+             std::string out;
+             EXPECT_EQ(GetFilePathFromUser(2, "Pick a folder", "Select", 1, (dir / levels).c_str(), &out), 0);
+         },
+         press_at(35, 28)},
+        {"list_dialog", opensave_open, 150, 436,
+         [&] {
+             app_path = dir.path() + "/";
+             std::string path = levels + "x";
+             EXPECT_EQ(BTN_opensave(opensave_open, file_kind_fdr, &path), 0);
+             app_path.clear();
+         },
+         [this] { peer.tap(XK_Escape); }},
+    };
+    for (const listing_window& w : windows) {
+        SCOPED_TRACE(w.name);
+        fs::remove_all(dir / (levels + "Data/made_meanwhile"));
+        BTN_reset_popup();
+        const auto press_the_shown_level = [this, &w] { // the pop-up's last row, the folder shown: it closes
+            const item_struct& here = menu[menu_popup].items.back();
+            press_at(w.popup_x, (here.b + here.t) / 2.0f)();
+        };
+        const std::vector<std::function<void()>> steps = {
+            [this] { peer.tap(XK_Return); },  // into Data, the one folder and so the selection
+            press_at(w.popup_x, w.popup_y),   // the level pop-up: it sinks a row a frame until it fits
+            press_the_shown_level,
+            [&] { fs::create_directory(dir / (levels + "Data/made_meanwhile")); },
+            w.cancel,
+        };
+        std::size_t step = 0;
+        int drawn_by = passes; // the pass count when the last step acted: a later picture shows it
+        int passes_seen = -1;
+        bool redrawn = false;
+        std::vector<unsigned> at_rest;
+        const steady::time_point began = steady::now();
+        on_iteration = [&](int) {
+            if (mnw.cur_wind != w.id) return;
+            fpace.last_input = fpace.now() - 60; // a caret stays lit: no pulse between the pictures compared
+            if (seconds_since(began) > 60) {
+                ADD_FAILURE() << "the window never rested with step " << step << "'s picture";
+                MACIBM_startwind(win_main, 0);
+                return;
+            }
+            const bool no_pass_since = passes == passes_seen;
+            passes_seen = passes;
+            if (!no_pass_since || passes <= drawn_by || !fpace.resting() || fpace.wake_at() - fpace.now() < 0.2)
+                return;
+            if (!redrawn) { // its picture, then a fresh pass of the same state
+                at_rest = screenshot(peer);
+                fpace.redraw();
+                if (step == 4) run.save_as = std::string("window_") + w.name + "_made_meanwhile";
+                redrawn = true;
+                return;
+            }
+            EXPECT_TRUE(at_rest == screenshot(peer)) << "the picture at rest after step " << step << " was out of date";
+            redrawn = false;
+            drawn_by = passes;
+            if (step < steps.size()) steps[step++]();
+        };
+        w.open();
+        on_iteration = nullptr;
+        EXPECT_EQ(step, steps.size());
+    }
 }
 
 // Waiting for a disc, the screen shows the same picture until one comes:

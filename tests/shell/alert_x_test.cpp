@@ -5,6 +5,7 @@
 // mouse position comes back and the interrupted frame goes on; the language
 // question; the message box's three answers and its deafness to Return.
 // Pictures of the windows are left as "alert_*.png" in the build folder.
+#include "foundation/frame_pace.h"
 #include "foundation/hl_types.h"
 #include "foundation/hooks.h"
 #include "foundation/xtim.h"
@@ -57,6 +58,9 @@ void note_swap()
     if (frames->pictures_wanted.erase(name)) save_frame_png(name); // the back buffer, before the swap shows it
     if (frames->on_swap) frames->on_swap();
     OGL_sbuff();
+    // The scripts here act a frame at a time, so every frame is drawn; how a
+    // waiting window rests is the frame loop's tests' and the screens' own.
+    fpace.redraw();
 }
 
 class AlertWindow : public ::testing::Test {

@@ -40,7 +40,7 @@ protected:
         BTN_reset_popup();
         opensave_cache.forget();
         MACIBM_clear_menus(1);
-        previous = BTN_set_shell_calls({nullptr, nullptr, nullptr, nullptr});
+        previous = BTN_set_shell_calls({nullptr, nullptr, nullptr, nullptr, nullptr});
         MACIBM_install_shell_hooks();
         mnw.x_res_now = 1024;
         mnw.y_res_now = 768;

@@ -78,7 +78,7 @@ protected:
         per_frame = nullptr;
         peer.close();
         MACIBM_set_shell_calls(previous);
-        BTN_set_shell_calls({nullptr, nullptr, nullptr, nullptr});
+        BTN_set_shell_calls({nullptr, nullptr, nullptr, nullptr, nullptr});
         KEYS_set_handleclick_hook(nullptr);
         remove_focus_hooks();
         forget_widgets();

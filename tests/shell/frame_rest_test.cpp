@@ -87,9 +87,11 @@ TEST_F(ShellTest, ADialogThatAsksDrawsOnlyWhenDueAndSeesAClickOnce)
     src.button(ButtonPress, 1);
     src.button(ButtonRelease, 1);
     for (int i = 0; i < 50; ++i) pass();
-    EXPECT_EQ(drawn, 2);
+    // The pass that takes the press may change what it drew before it (a
+    // folder entered): one more pass shows that, then the picture holds still.
+    EXPECT_EQ(drawn, 3);
     EXPECT_EQ(saw_down, 1) << "the pass after the press sees it, once";
-    EXPECT_EQ(count("swap"), 2);
+    EXPECT_EQ(count("swap"), 3);
 }
 
 // A still picture sleeps until input or the next thing that can change it,

@@ -27,6 +27,7 @@ constexpr screen_point at_destination{73, 89};       // DESTINATION, main screen
 // The folder chooser, 561 x 474 units centred on the screen, its corner at (232, 147).
 constexpr screen_point at_chooser_list{332, 327};    // the list's middle row
 constexpr screen_point at_chooser_select{742, 175};  // Select
+constexpr screen_point at_chooser_cancel{267, 175};  // Cancel
 constexpr screen_point at_chooser_levels{512, 587};  // the pop-up of the shown folder's levels
 // The pop-up's row of level `level` ("/" is level 0), once open: the list
 // hangs from its button below the title bar, the root on the button.

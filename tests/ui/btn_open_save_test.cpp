@@ -38,7 +38,7 @@ protected:
     {
         widgets::SetUp();
         switches = &seen_switches;
-        previous = BTN_set_shell_calls({nullptr, record_switch, nullptr, nullptr});
+        previous = BTN_set_shell_calls({nullptr, record_switch, nullptr, nullptr, nullptr});
         previous_icon = BTN_set_icon_loader(icon_none);
         BTN_reset_preview();
         BTN_reset_popup();
@@ -252,7 +252,7 @@ TEST_F(opensave_test, DialogLoopEndsWhenAnotherWindowTakesOver)
 {
     path = "Output/situations/a.sit";
     // Without a frame loop the frame returns to the main screen: the dialog ends with 0.
-    BTN_set_shell_calls({nullptr, record_switch, nullptr, nullptr});
+    BTN_set_shell_calls({nullptr, record_switch, nullptr, nullptr, nullptr});
     EXPECT_EQ(BTN_opensave(998, 9, &path), 0);
     EXPECT_EQ(path, "Output/situations/a.sit");
     EXPECT_EQ(seen_switches, (std::vector<int>{998}));

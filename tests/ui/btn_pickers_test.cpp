@@ -44,7 +44,7 @@ protected:
         chooser_answer = nullptr;
         chooser_calls = 0;
         icons_loaded.clear();
-        previous = BTN_set_shell_calls({nullptr, nullptr, nullptr, fake_chooser});
+        previous = BTN_set_shell_calls({nullptr, nullptr, nullptr, nullptr, fake_chooser});
         previous_icon = BTN_set_icon_loader(fake_icon);
         BTN_reset_preview();
         app_path = dir.path() + "/";

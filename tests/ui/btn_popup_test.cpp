@@ -29,7 +29,7 @@ protected:
         widgets::SetUp();
         shown_popup = &layout;
         popups_shown = 0;
-        previous = BTN_set_shell_calls({record_popup, nullptr, nullptr, nullptr});
+        previous = BTN_set_shell_calls({record_popup, nullptr, nullptr, nullptr, nullptr});
         BTN_reset_popup();
         mnw.y_res_now = 768;
     }
