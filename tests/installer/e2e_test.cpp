@@ -109,14 +109,17 @@ protected:
     {
         return x.wait_for(30, [&] { return x.grab().px != before.px; }, what);
     }
+    // How the chooser goes into the folder whose name was typed: Return, or
+    // a double click on its row, the one selected.
+    enum class go_in { by_return, by_double_click };
     // DESTINATION, then in the chooser, opened in the destination: up to the
     // folder up_to through the levels' pop-up, unless it is empty; a click on
     // the list's middle row (it shows a folder whenever there is one), the
-    // name typed (the list goes to the first row it begins) and Return to go
-    // into that folder, unless enter is empty; then Select. The chosen
-    // destination must be expected before anything else is pressed.
+    // name typed (the list goes to the first row it begins) and into that
+    // folder, unless enter is empty; then Select. The chosen destination must
+    // be expected before anything else is pressed.
     void choose(const std::string& tag, const std::string& enter, const std::string& expected,
-                const std::string& up_to = "")
+                const std::string& up_to = "", go_in how = go_in::by_return)
     {
         x.press(at_destination);
         ASSERT_TRUE(x.wait_for(30, [&] { return x.sub_window_open(); })) << "no folder chooser\n" << said();
@@ -146,8 +149,15 @@ protected:
             x.type(enter);
             ASSERT_TRUE(changed_from(before)) << "the list took neither the click nor the name";
             before = x.grab();
-            x.key_return();
-            ASSERT_TRUE(changed_from(before)) << "Return went into no folder";
+            if (how == go_in::by_return) {
+                x.key_return();
+            } else {
+                const int row = selected_row(before);
+                ASSERT_GT(row, 0) << "no row of the list is selected";
+                x.hover({at_chooser_list.x, row});
+                x.double_click();
+            }
+            ASSERT_TRUE(changed_from(before)) << "Return or the double click went into no folder";
             x.shoot(tag + "chooser_inside");
         }
         x.press(at_chooser_select);
@@ -155,6 +165,18 @@ protected:
         const std::string line = "The destination is now " + expected + "\n";
         ASSERT_TRUE(x.wait_for(10, [&] { return log().find(line) != std::string::npos; }))
             << "the chooser did not give " << expected << "\n" << log();
+    }
+    // The middle of the chooser's selected row, its grey bar across the list; 0 when none.
+    static int selected_row(const e2e_screen& s)
+    {
+        constexpr unsigned selection_bar = 0xBFBFBF;
+        int top = 0, bottom = 0;
+        for (int y = 436; y >= 220; --y) {
+            if (s.at(700, y) != selection_bar) continue;
+            top = top ? top : y;
+            bottom = y;
+        }
+        return top ? (top + bottom) / 2 : 0;
     }
     // From the ready main screen: INSTALL, then DISAGREE in the licence window.
     void install_and_disagree(const std::string& tag)
@@ -237,14 +259,17 @@ TEST_F(EndToEnd, UpdateThroughTheFolderChooserPickingTheProductOrTheFolderThatHo
     struct pick_case {
         const char* tag;   // screenshot prefix
         const char* enter; // the folder typed in the chooser; empty: Select where it opens
-    } cases[] = {{"product_", "skylume"}, {"holder_", ""}};
+        go_in how;
+    } cases[] = {{"product_", "skylume", go_in::by_return},
+                 {"double_clicked_", "skylume", go_in::by_double_click},
+                 {"holder_", "", go_in::by_return}};
     for (const pick_case& c : cases) {
         SCOPED_TRACE(c.tag);
         fs::remove_all(renamed);
         fs::remove_all(dest);
         ASSERT_TRUE(copy_tree(sample.update_product, dest));
         start_with_stored_destination(tmp.path() + "/");
-        choose(c.tag, c.enter, dest);
+        choose(c.tag, c.enter, dest, "", c.how);
         install_and_agree();
         ASSERT_TRUE(x.wait_for(120, [&] { return x.question_open(); })) << "no question about the modified file";
         x.shoot(std::string(c.tag) + "modified_file_question");
