@@ -13,6 +13,7 @@
 #include "files/md5.h"
 #include "files/zip_io.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -212,7 +213,8 @@ void unpack_downloaded(const about_ops& ops)
     if (c == 0) {
         if (!first.empty() && first.back() == '/') first.pop_back();
         if (!plain_name(first)) {
-            xer << "About: the installer archive's first entry \"" << first << "\" is no plain file name.\n";
+            xer << "About: the installer archive's first entry \"" << UTL_log_text(first)
+                << "\" is no plain file name.\n";
             c = err_zip_corrupt;
         }
     }
