@@ -106,6 +106,7 @@ TEST_F(Manifest, HostilePathsEndTheReadBeforeAnythingIsWritten)
     const std::string outside = "I am reading the directory text file and found a path that leaves the product folder!";
     const std::string too_long = "I am reading the directory text file and found a path that is too long!";
     const std::string deep = "T/" + std::string(PATH_MAX, 'd') + "/";
+    const std::string long_name(folder_name_max + 1, 'n'); // one byte more than a name can have
     struct hostile_case {
         std::string body;
         const std::string& alert;
@@ -115,6 +116,9 @@ TEST_F(Manifest, HostilePathsEndTheReadBeforeAnythingIsWritten)
         {"DIR ../\nFILE 0 0 0 0 0 S x\n", outside, "../x"},
         {"DIR ./T/\nFILE 0 0 0 0 0 S x\n", outside, "./T/x"},
         {"DIR " + deep + "\nFILE 0 0 0 0 0 S x\n", too_long, deep + "x"},
+        {"DIR T/\nFILE 0 0 0 0 0 S " + long_name + "\n", too_long, "T/" + long_name},
+        {"DIR T/" + long_name + "/\nFILE 0 0 0 0 0 S x\n", too_long, "T/" + long_name + "/x"},
+        {"DIR " + long_name + "/\nFILE 0 0 0 0 0 S x\n", too_long, long_name + "/x"},
         {"DIR T/sub/\nFILE 0 0 0 0 0 S\n", no_file, "T/sub/"},
         {"DIR T/../../\nFILE 0 0 0 0 0 S etc/passwd\n", outside, "T/../../etc/passwd"},
         {"DIR /\nFILE 0 0 0 0 0 S etc/passwd\n", outside, "/etc/passwd"},
@@ -130,6 +134,14 @@ TEST_F(Manifest, HostilePathsEndTheReadBeforeAnythingIsWritten)
         EXPECT_EQ(alerts.alerts()[0].lines.l1, c.alert);
         EXPECT_EQ(alerts.alerts()[0].lines.l4, UTL_cut_text(c.path)); // the deep one is cut
     }
+    // Names as long as a file system takes them are read.
+    const std::string longest(folder_name_max, 'n');
+    sim_info.clear();
+    alerts.alerts().clear();
+    parse("DIR " + longest + "/" + longest + "/\nFILE 0 0 0 0 0 S " + longest + "\n");
+    EXPECT_TRUE(alerts.alerts().empty());
+    ASSERT_EQ(sim_info.size(), 1u);
+    EXPECT_EQ(version(0, 0).path, longest + "/" + longest + "/" + longest);
 }
 
 // Sizes are read by the loose integer rule in 64 bits: whatever fits from 0
