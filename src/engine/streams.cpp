@@ -46,11 +46,7 @@ void log_result(const char* action, const std::string& path, int r)
 // folder: the transfer ends, and the part it wrote goes.
 void cancel_download(int s)
 {
-    down_class*& slot = http.slots[slot_first_stream + s];
-    if (!slot) return;
-    const std::string partial = slot->dest_path;
-    delete slot;
-    slot = nullptr;
+    const std::string partial = http.cancel(slot_first_stream + s);
     if (!partial.empty()) unlink(partial.c_str());
 }
 

@@ -94,12 +94,7 @@ int real_launch(const std::string& program, const std::string& argument)
     return launch_app(program, argument);
 }
 
-void real_cancel(int slot)
-{
-    if (slot < 0 || slot >= slot_count) return;
-    delete http.slots[slot]; // closes the file it was writing
-    http.slots[slot] = nullptr;
-}
+void real_cancel(int slot) { http.cancel(slot); }
 
 } // namespace
 

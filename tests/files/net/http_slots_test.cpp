@@ -166,6 +166,24 @@ TEST_F(slots_fixture, ResetInTheMiddleFailsAtOnceWithTheFullLog)
                      "   response   =OK (#200)\n\n");
 }
 
+// Cancelling ends a transfer where it stands, quietly: the slot is free, the
+// part written stays for the owner, who is told its path.
+TEST_F(slots_fixture, CancelDropsTheTransferAndLeavesItsFile)
+{
+    fault_server srv({send_bytes("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nhalf"), step(fault_step::hold)});
+    use_proxy(srv.port());
+    const std::string dest = dir / "0.zip";
+    int r = net_running;
+    for (int i = 0; i < 1000000 && r == net_running && (!http.slots[2] || http.slots[2]->bytes_written < 4); ++i)
+        r = http.net_check(2, kServer, "/a.zip", dest);
+    ASSERT_EQ(r, net_running);
+    EXPECT_EQ(http.cancel(2), app_path + dest);
+    EXPECT_EQ(http.slots[2], nullptr);
+    EXPECT_EQ(read_file(dest), "half");
+    EXPECT_EQ(log(), "");
+    for (const int slot : {2, 0, -1, slot_count}) EXPECT_EQ(http.cancel(slot), "") << slot; // nothing there
+}
+
 TEST_F(slots_fixture, TimeOutCountsFromTheLastBodyDataAndNotBefore30Seconds)
 {
     fault_server srv({step(fault_step::wait_go), send_bytes("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nhalf"),
