@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -88,7 +89,18 @@ int path_stays_inside(const std::string& manifest_path)
     }
 }
 
-int path_fits_system(const std::string& path) { return path.size() < PATH_MAX ? 1 : 0; }
+int path_fits_system(const std::string& path)
+{
+    if (path.size() >= PATH_MAX) return 0;
+    // A longer name can never be made: refused before anything is installed,
+    // not when its extraction fails half-way through the run.
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash - start > folder_name_max) return 0;
+        start = slash + 1;
+    }
+    return 1;
+}
 
 int ENG_name_is_plain(const std::string& name)
 {

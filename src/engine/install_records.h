@@ -76,14 +76,15 @@ void get_path_with_path(std::string& folder, const std::string& path);
 // no empty, "." or ".." component (the top folder's included: it is part of
 // the archive's path on the disc or the server), no NUL.
 int path_stays_inside(const std::string& manifest_path);
-// 1 when the path is shorter than the system's path limit (PATH_MAX with its NUL).
+// 1 when the path is shorter than the system's path limit (PATH_MAX with its
+// NUL) and none of its names is longer than folder_name_max bytes (NAME_MAX).
 int path_fits_system(const std::string& path);
 
 // 1 when the file layer can use dest_dir_path for the product's files: no '\\'
 // or ':' and no longer than the file layer's limit. Else 0 with a log line.
 int ENG_dest_dir_usable();
 
-// The longest name of one folder, in bytes, that the file systems take (NAME_MAX).
+// The longest name of one folder or file, in bytes, that the file systems take (NAME_MAX).
 constexpr std::size_t folder_name_max = 255;
 // 1 when name can be a folder name of its own that a user sees as given: not
 // empty, "." or "..", no '/' or NUL, no leading '.' (a hidden folder), no control

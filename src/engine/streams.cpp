@@ -46,11 +46,7 @@ void log_result(const char* action, const std::string& path, int r)
 // folder: the transfer ends, and the part it wrote goes.
 void cancel_download(int s)
 {
-    down_class*& slot = http.slots[slot_first_stream + s];
-    if (!slot) return;
-    const std::string partial = slot->dest_path;
-    delete slot;
-    slot = nullptr;
+    const std::string partial = http.cancel(slot_first_stream + s);
     if (!partial.empty()) unlink(partial.c_str());
 }
 
@@ -345,9 +341,10 @@ int ENG_pick_server(float r, int server_count)
 
 std::uint64_t ENG_listed_bytes(float kb)
 {
-    // Past 2^24 a float keeps whole kB only to its nearest step, which may lie
-    // below the listed size: the step above it covers the size as listed.
-    const float listed = kb > 16777216.0f ? std::nextafter(kb, HUGE_VALF) : kb;
+    // From 2^24 on a float keeps whole kB only to its nearest step, which may
+    // lie below the listed size (16777217 kB is held as 16777216): the step
+    // above it covers the size as listed.
+    const float listed = kb >= 16777216.0f ? std::nextafter(kb, HUGE_VALF) : kb;
     const double whole = listed > 0.0f ? std::ceil(static_cast<double>(listed)) : 0.0; // a NaN counts as 0
     const double bytes = (whole + 1.0) * 1024.0;
     if (bytes >= 18446744073709551616.0) return UINT64_MAX; // 2^64: past any real file, bounded by the type

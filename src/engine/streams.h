@@ -70,7 +70,9 @@ int ENG_pick_server(float r, int server_count);
 
 // The most bytes a file or a download listed at kb may hold: the manifest
 // lists whole kB, so up to the next kB is allowed; a file listed at 0 kB is
-// bounded like any other (1024 bytes). Never 0, which would mean no bound.
+// bounded like any other (1024 bytes). kb is the manifest's whole kB as a
+// float holds it, rounded from 2^24 kB on: the bound covers every size that
+// rounds to kb. Never 0, which would mean no bound.
 std::uint64_t ENG_listed_bytes(float kb);
 
 // The installer's private temporary folder: made fresh for the run (mode

@@ -135,6 +135,10 @@ public:
     int net_check(int slot, std::string server, std::string dir, const std::string& dest,
                   std::uint64_t max_bytes = 0);
     float percent_done(int slot) const; // 0 free; -1 length unknown; else percent written
+    // Drops the download in slot, if any: the transfer ends and closes its file,
+    // which stays as it stands. Returns that file's path (app_path + dest), ""
+    // when the slot was free, had no file, or is no slot.
+    std::string cancel(int slot);
 
     void reset(); // for tests: deletes every transfer, empties the proxy settings and gProxyExclude
 };

@@ -93,13 +93,11 @@ int http_class::net_check(int slot, std::string server, std::string dir, const s
     if (finished) {
         const bool whole = d.status_code >= 200 && d.status_code <= 299 && d.IsComplete() && !d.IsErr();
         if (!whole) log_failure(d, server, dir, dest);
-        delete slots[slot];
-        slots[slot] = nullptr;
+        cancel(slot);
         return whole ? net_done : net_failed;
     }
     if (xtim.elapsed_time > d.last_activity + idle_timeout) {
-        delete slots[slot];
-        slots[slot] = nullptr;
+        cancel(slot);
         return net_failed;
     }
     return net_running;
@@ -114,12 +112,18 @@ float http_class::percent_done(int slot) const
     return static_cast<float>(static_cast<double>(d.bytes_written) * 100.0 / static_cast<double>(d.content_length));
 }
 
+std::string http_class::cancel(int slot)
+{
+    if (slot < 0 || slot >= slot_count || !slots[slot]) return {};
+    std::string file = slots[slot]->dest_path;
+    delete slots[slot]; // closes the file it was writing
+    slots[slot] = nullptr;
+    return file;
+}
+
 void http_class::reset()
 {
-    for (down_class*& s : slots) {
-        delete s;
-        s = nullptr;
-    }
+    for (int slot = 0; slot < slot_count; ++slot) cancel(slot);
     proxy_host.clear();
     proxy_port_text.clear();
     proxy_port = 0;

@@ -47,7 +47,7 @@ struct error_row {
     int code;
     const char* text;
 };
-const error_row* error_table(); // the table error_str searches, ended by a row with a null text
+const error_row* error_table(); // for tests: the table error_str searches, ended by a row with a null text
 
 std::string error_str(int code);  // the message (also for the zip library's codes); "Unknown error occurred (%d)" without a row
 int show_del_err(int result);      // 0: deletion failures are never shown

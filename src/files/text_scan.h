@@ -47,10 +47,11 @@ struct text_cursor {
         return static_cast<int>(negative ? 0u - value : value);
     }
 
-    // The same rule in 64 bits, for the sizes of files that may pass 4 GiB:
-    // false when the value does not fit a signed 64-bit integer (the field is
-    // still stepped over), so that a hostile number never wraps into one that
-    // looks plausible. out receives the value when it fits.
+    // The same rule in 64 bits, for sizes: a hostile number must not wrap, in
+    // 32 bits or any other width, into one that looks plausible (the sizes are
+    // in kB, so a real file fits 32 bits up to 4 TiB). false when the value does
+    // not fit a signed 64-bit integer (the field is still stepped over); out
+    // receives the value when it fits.
     bool loose_integer64(std::int64_t& out)
     {
         const bool negative = loose_sign();

@@ -12,6 +12,7 @@
 #include "foundation/hl_types.h"
 #include "files/io_errors.h"
 #include "files/md5.h"
+#include "foundation/log_text.h"
 #include "zip_entry_reader.h"
 
 #include <atomic>
@@ -298,8 +299,8 @@ bool signature_matches(const entry_rules& rules, MD5Stream& md5, const std::stri
     for (std::size_t i = 0; same && i < 32; ++i)
         same = (want[i] >= 'A' && want[i] <= 'F' ? char(want[i] - 'A' + 'a') : want[i]) == hex[i];
     if (!same)
-        zip_log() << "UNZIP " << out_path << ": its MD5 " << hex << " differs from the listed signature \"" << want
-            << "\"; the old file is kept\n";
+        zip_log() << "UNZIP " << UTL_log_text(out_path) << ": its MD5 " << hex
+                  << " differs from the listed signature \"" << UTL_log_text(want) << "\"; the old file is kept\n";
     return same;
 }
 
@@ -322,8 +323,8 @@ int fill_temp_file(zip_archive& za, int fd, const zip_entry& entry, char* work, 
 
 void log_entry_failure(const char* what, int err, const std::string& out_path)
 {
-    zip_log() << what << err << ". file = " << sErrFile << " line = " << sErrLine << ". inFile=" << out_path
-        << ".\n";
+    zip_log() << what << err << ". file = " << sErrFile << " line = " << sErrLine
+              << ". inFile=" << UTL_log_text(out_path) << ".\n";
 }
 
 // A file's bytes go to a file without a name where the file system makes one
@@ -436,7 +437,7 @@ int read_link_target(zip_archive& za, const zip_entry& entry, char* work, char* 
         return err_zip_refused;
     }
     if (const char* reason = refused_link_reason(target, depth)) {
-        zip_log() << "UNZIP refused the link target \"" << target << "\": it " << reason << "\n";
+        zip_log() << "UNZIP refused the link target \"" << UTL_log_text(target) << "\": it " << reason << "\n";
         return err_zip_refused;
     }
     return 0;
@@ -525,13 +526,14 @@ int check_listed_entry(const extraction& x, const std::string& rel, const zip_en
 {
     const zip_listed_file& listed = *x.rules.listed;
     if (rel != x.rules.leaf) {
-        zip_log() << "UNZIP refused entry \"" << rel << "\": the archive is listed for \"" << listed.path << "\" only\n";
+        zip_log() << "UNZIP refused entry \"" << UTL_log_text(rel) << "\": the archive is listed for \""
+                  << UTL_log_text(listed.path) << "\" only\n";
         return err_zip_foreign;
     }
     const ZPOS64_T declared = entry.info.uncompressed_size;
     if (!is_link && listed.max_size != 0 && declared > listed.max_size) {
-        zip_log() << "UNZIP refused entry \"" << rel << "\": it declares " << declared << " bytes, more than the "
-            << listed.max_size << " listed\n";
+        zip_log() << "UNZIP refused entry \"" << UTL_log_text(rel) << "\": it declares " << declared
+                  << " bytes, more than the " << listed.max_size << " listed\n";
         return err_zip_too_large;
     }
     return 0;
@@ -542,7 +544,7 @@ int check_listed_entry(const extraction& x, const std::string& rel, const zip_en
 int extract_entry(extraction& x, const std::string& rel, unsigned long stored_length, const zip_entry& entry)
 {
     if (const char* reason = refused_name_reason(rel.c_str(), stored_length)) {
-        zip_log() << "UNZIP refused entry \"" << rel << "\": its name " << reason << "\n";
+        zip_log() << "UNZIP refused entry \"" << UTL_log_text(rel) << "\": its name " << reason << "\n";
         IO_SET_ERR_LOCATION();
         return err_zip_refused;
     }
@@ -562,7 +564,7 @@ int extract_entry(extraction& x, const std::string& rel, unsigned long stored_le
                       : unzip_file(x, dir_fd, leaf, entry, out_path);
         x.listed_done = x.listed_done || err == 0;
     } else if (err == ENOTDIR) {
-        zip_log() << "UNZIP refused entry \"" << rel << "\": a symbolic link or a file lies on its way\n";
+        zip_log() << "UNZIP refused entry \"" << UTL_log_text(rel) << "\": a symbolic link or a file lies on its way\n";
     }
     if (dir_fd >= 0 && dir_fd != x.root_fd) close(dir_fd);
     if (err) IO_SET_ERR_LOCATION();
@@ -603,7 +605,7 @@ int walk_entries(extraction& x, std::string* first_name)
 void log_extraction_failure(int err, const std::string& zip_file, const std::string& out_directory)
 {
     zip_log() << "Zip to file failed with error err = " << err << ". file = " << sErrFile << " line = " << sErrLine
-              << ". zip_file=" << zip_file << ", out_directory=" << out_directory << ".\n";
+              << ". zip_file=" << UTL_log_text(zip_file) << ", out_directory=" << UTL_log_text(out_directory) << ".\n";
 }
 
 // Opens the archive and the output folder (both with prefix in front) and
@@ -623,8 +625,8 @@ int extract_archive(const std::string& prefix, std::string zip_file, std::string
     int err = zip_open_archive(zip_file, x.za);
     if (err) {
         zip_log() << "OK I am about to report that I could not open a zip file for extraction!\n"
-                  << "That incoming file is " << zip_file << "\n"
-                  << "In c-form, it is " << zip_file.c_str() << "\n"
+                  << "That incoming file is " << UTL_log_text(zip_file) << "\n"
+                  << "In c-form, it is " << UTL_log_text(zip_file.c_str()) << "\n"
                   << "The size is " << zip_file.size() << "\n";
         IO_SET_ERR_LOCATION();
     } else {
@@ -635,7 +637,7 @@ int extract_archive(const std::string& prefix, std::string zip_file, std::string
         if (err) IO_SET_ERR_LOCATION();
         else err = walk_entries(x, first_name);
         if (!err && rules.listed && !x.listed_done) {
-            zip_log() << "UNZIP the archive holds no entry named \"" << rules.leaf << "\"\n";
+            zip_log() << "UNZIP the archive holds no entry named \"" << UTL_log_text(rules.leaf) << "\"\n";
             IO_SET_ERR_LOCATION();
             err = err_zip_foreign;
         }
@@ -684,7 +686,8 @@ int ready_listed(const std::string& prefix, const std::string& zip_file, const z
     rules.leaf = listed.path.substr(folder.size());
     rules.stop = stop;
     if (const char* reason = refused_listed_reason(listed, rules.leaf)) {
-        zip_log() << "UNZIP refused to extract " << zip_file << " for \"" << listed.path << "\": " << reason << "\n";
+        zip_log() << "UNZIP refused to extract " << UTL_log_text(zip_file) << " for \"" << UTL_log_text(listed.path)
+                  << "\": " << reason << "\n";
         IO_SET_ERR_LOCATION();
         return ready.err = err_zip_refused;
     }

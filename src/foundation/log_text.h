@@ -19,5 +19,9 @@ constexpr std::string_view text_cut_mark = "... (cut)";
 std::string UTL_cut_text(std::string_view text);
 
 // The form of outside data in a log line: UTL_cut_text, then every control
-// byte (below 0x20, and 0x7f) written as "\x" and two lower-case hex digits.
+// character written as "\x" and two lower-case hex digits a byte, so that none
+// can drive the terminal that shows the log: the C0 controls (below 0x20) and
+// 0x7f; the C1 controls, U+0080 to U+009F in UTF-8 and the bytes 0x80 to 0x9f
+// that belong to no UTF-8 character; and the backslash itself, so that an
+// escape in the log can never be the outside text's own characters.
 std::string UTL_log_text(std::string_view text);

@@ -1,6 +1,6 @@
 // tex_png.cpp - PNG reading and writing over libpng 1.6.
 //   callbacks  read from the mapping, error, warning, memory
-//   reading    header phase, row phase, TEX_load_png
+//   reading    header phase, layout phase, row phase, TEX_load_png
 //   writing    TEX_save_png, write_png_to_disk
 //
 // libpng reports errors by longjmp. Every frame that calls setjmp holds only
@@ -51,7 +51,19 @@ void my_warning(png_structp, png_const_charp message)
     if (xer.is_open()) xer << "PNG warning! " << (message ? message : "") << ", " << "\n";
 }
 
-png_voidp my_malloc(png_structp, png_alloc_size_t size) { return std::malloc(size); }
+// The most one block of libpng's may take. A picture of the largest size the
+// reader accepts (2048 x 2048) needs no block above libpng's 32 KiB inflate
+// window: its pixels go straight into the caller's buffer. The chunks besides
+// the pixels that the reader reads (palette, transparency, gamma, a colour
+// profile) take kilobytes; 1 MiB leaves them room many times over, whatever
+// length a chunk declares.
+constexpr png_alloc_size_t png_block_max = png_alloc_size_t(1) << 20;
+
+// libpng checks a chunk's declared length against png_block_max only with a
+// warning, then asks for all of it and clears it: a 45-byte file declaring
+// 1.5 GB got it. Refused here, such a chunk is skipped with libpng's own
+// "out of memory" warning, as a chunk too large for the machine would be.
+png_voidp my_malloc(png_structp, png_alloc_size_t size) { return size <= png_block_max ? std::malloc(size) : nullptr; }
 void my_free(png_structp, png_voidp p) { std::free(p); }
 
 // ---- reading -------------------------------------------------------------------
@@ -73,6 +85,8 @@ struct png_read_job {
     int follow_alpha = 0;
     // from the header phase
     png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, colour_type = 0;
+    // from the layout phase
     int format = 0;          // layout delivered
     size_t row_bytes = 0;    // libpng's row size after the transformations
     // for the row phase
@@ -100,18 +114,31 @@ int choose_layout(png_structp png, png_infop info, unsigned int desired, int fol
     return !has_alpha && follow_alpha ? GL_RGB : GL_RGBA;
 }
 
-// Reads the header and sets up the transformations. 0 when libpng failed.
+// Reads the header: the chunks up to the first image data. 0 when libpng failed.
 int png_read_header(png_read_job& job)
+{
+    png_structp png = job.png;
+    if (setjmp(png_jmpbuf(png))) return 0;
+    png_set_chunk_malloc_max(png, png_block_max);
+    // Text is never shown, and libpng's tEXt reader, refused its block, loses
+    // its place in the file: the text chunks are passed over unread.
+    static const png_byte text_chunks[] = "tEXt\0zTXt\0iTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, text_chunks, 3);
+    png_set_read_fn(png, job.file, my_readbuf);
+    png_set_sig_bytes(png, 8);
+    job.file->cursor += 8; // the caller has seen the 8 signature bytes
+    png_read_info(png, job.info);
+    png_get_IHDR(png, job.info, &job.width, &job.height, &job.bit_depth, &job.colour_type, nullptr, nullptr, nullptr);
+    return 1;
+}
+
+// Sets up the transformations and lets libpng size its rows. 0 when libpng failed.
+int png_read_layout(png_read_job& job)
 {
     png_structp png = job.png;
     png_infop info = job.info;
     if (setjmp(png_jmpbuf(png))) return 0;
-    png_set_read_fn(png, job.file, my_readbuf);
-    png_set_sig_bytes(png, 8);
-    job.file->cursor += 8; // the caller has seen the 8 signature bytes
-    png_read_info(png, info);
-    int bit_depth = 0, colour_type = 0;
-    png_get_IHDR(png, info, &job.width, &job.height, &bit_depth, &colour_type, nullptr, nullptr, nullptr);
+    const int bit_depth = job.bit_depth, colour_type = job.colour_type;
 
     // Without a gAMA chunk a picture is taken as made for the design gamma.
     double file_gamma = 0;
@@ -175,6 +202,9 @@ int TEX_load_png(const std::string& name, xmap_class* file, unsigned char*& pixe
     job.desired = desired_format;
     job.follow_alpha = follow_alpha;
     if (!png_read_header(job)) png_fatal("setjmp(png_ptr->jmpbuf", name);
+    // Refused before libpng sizes its rows for the picture.
+    if (!TEX_sides_ok(static_cast<int>(job.width), static_cast<int>(job.height), "TEX_load_png", name)) return 0;
+    if (!png_read_layout(job)) png_fatal("setjmp(png_ptr->jmpbuf", name);
 
     desc.format = static_cast<int>(desired_format);
     desc.width = static_cast<int>(job.width); // libpng keeps both sides within 2^31 - 1

@@ -4,6 +4,10 @@
 // libpng does the coding; this file chooses its transformations and keeps
 // every row inside the buffer it was given.
 //
+// Every byte of a file is hostile: whatever lengths its chunks declare, libpng
+// takes no block above 1 MiB for it (a chunk that would need more is passed
+// over with a warning) and reads no text chunk.
+//
 // Any thread: each decode reads its own mapping through libpng's I/O pointer.
 // The fatal alerts below end the program (t_exit); libpng's own reports come
 // first as a "PNG error!" notice (t_alert) or a "PNG warning! " log line.

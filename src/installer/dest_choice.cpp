@@ -5,6 +5,7 @@
 #include "engine/install_records.h"
 #include "foundation/hl_types.h"
 #include "foundation/hooks.h"
+#include "foundation/log_text.h"
 #include "shell/folder_chooser.h"
 
 #include <cstring>
@@ -53,9 +54,12 @@ bool INS_refuse_dest(const std::string& dest, const char* from)
     const std::string why = INS_dest_refusal(dest);
     if (why.empty()) return false;
     std::string shown = cut_short(dest);
+    // Flushed, as the file layer's refusals are: the alert below may be the
+    // last the user sees before ending the program.
+    xer << "The destination from the " << from << " is refused: " << why << " '" << UTL_log_text(shown) << "'"
+        << std::endl;
     for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?'; // one line in the log
-    xer << "The destination from the " << from << " is refused: " << why << " '" << shown << "'\n";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?'; // one line in the alert
     // Start-up has the window up before the destination is read: the user
     // sees why the folder they named is not the one shown, before INSTALL can
     // be pressed into the one kept.

@@ -95,8 +95,10 @@ void tell_refused(const disc_identity& disc, const std::string& name)
     if (!told_discs.insert(disc).second) return;
     const std::string& folder = disc.first;
     const std::string file = (folder.empty() ? app_path : folder) + "dvd_version.txt";
+    // Flushed, as the file layer's refusals are: the alert below may be the
+    // last the user sees before ending the program.
     xer << "The disc version file '" << UTL_log_text(file) << "' names no usable install set ('" << UTL_log_text(name)
-        << "'); still looking.\n";
+        << "'); still looking." << std::endl;
     MACIBM_alert(0, "I cannot install from this DVD: its version file names no install set I can use.", file,
                  "Its last VERSION line must give a plain folder name, such as \"Skylume 10\".",
                  "Please insert a Skylume DVD.", t_alert);

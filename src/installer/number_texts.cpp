@@ -23,6 +23,18 @@ std::string digits_of(std::int64_t n, int width)
     return s;
 }
 
+// Whether value truncated toward zero fits a 32-bit integer: [-2^31, 2^31).
+bool in_int32_range(float value) { return value >= -2147483648.0f && value < 2147483648.0f; }
+
+// value truncated toward zero to a 32-bit integer. A value beyond that range
+// (a hostile manifest can list needs of exabytes) gives the nearest end of
+// the range instead of a conversion the language leaves undefined.
+std::int64_t whole_part(float value)
+{
+    if (in_int32_range(value)) return static_cast<std::int32_t>(value);
+    return value < 0 ? INT32_MIN : INT32_MAX;
+}
+
 std::int64_t power_of_ten(int n)
 {
     std::int64_t p = 1;
@@ -38,8 +50,9 @@ void flt_to_str(float value, std::string* out, int total_digits, int decimals, i
     static std::string rgt_str;
     if (decimals < 0) return;
 
-    std::int64_t whole = static_cast<std::int32_t>(value); // toward zero
-    const float frac = value - static_cast<float>(whole);
+    if (std::isnan(value)) value = 0.0f; // no number to show: shown as 0
+    std::int64_t whole = whole_part(value);
+    const float frac = in_int32_range(value) ? value - static_cast<float>(whole) : 0.0f;
     const float scaled = frac * static_cast<float>(power_of_ten(decimals));
     std::int64_t r = static_cast<std::int64_t>(std::llround(scaled));
     if (r < 0) r = -r;

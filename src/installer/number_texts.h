@@ -11,7 +11,11 @@
 // the integer part at least total_digits - decimals wide (at most ten digits),
 // leading zeros but the last shown as blanks; a non-zero sign_column puts a
 // blank before a value that is not negative. Negative decimals: *out unchanged.
+// The integer part is a 32-bit integer: a value beyond its range shows the
+// nearest end of it (2147483647 or -2147483648, no decimals but zeros), a NaN
+// shows as 0.
 void flt_to_str(float value, std::string* out, int total_digits, int decimals, int sign_column);
 
-// *out = the size as "<mb> Meg" below 1000 decimal megabytes, else "<gb> Gig", one decimal.
+// *out = the size as "<mb> Meg" below 1000 decimal megabytes, else "<gb> Gig", one decimal;
+// from 2^31 Gig up (only a hostile manifest lists that much) "2147483647.0 Gig".
 void set_size_str(float kilobytes, std::string* out);

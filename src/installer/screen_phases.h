@@ -50,8 +50,9 @@ void INS_destination_command();
 // was accepted and no question was cancelled. The folders made stay whatever
 // the answers; a command that starts no run releases the product folder.
 void INS_install_command();
-// EXIT: streams reset (the extractions in flight stop), the product folder
-// released, run_done, and the frame loop ends after this frame.
+// EXIT: the product folder released, then the streams reset (the extractions
+// in flight stop; another installer may have the folder before their files
+// are closed), run_done, and the frame loop ends after this frame.
 void INS_exit_command();
 
 // ---- the install slice ------------------------------------------------------------------------

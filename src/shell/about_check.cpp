@@ -13,6 +13,7 @@
 #include "files/md5.h"
 #include "files/zip_io.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,12 +94,7 @@ int real_launch(const std::string& program, const std::string& argument)
     return launch_app(program, argument);
 }
 
-void real_cancel(int slot)
-{
-    if (slot < 0 || slot >= slot_count) return;
-    delete http.slots[slot]; // closes the file it was writing
-    http.slots[slot] = nullptr;
-}
+void real_cancel(int slot) { http.cancel(slot); }
 
 } // namespace
 
@@ -212,7 +208,8 @@ void unpack_downloaded(const about_ops& ops)
     if (c == 0) {
         if (!first.empty() && first.back() == '/') first.pop_back();
         if (!plain_name(first)) {
-            xer << "About: the installer archive's first entry \"" << first << "\" is no plain file name.\n";
+            xer << "About: the installer archive's first entry \"" << UTL_log_text(first)
+                << "\" is no plain file name.\n";
             c = err_zip_corrupt;
         }
     }

@@ -7,6 +7,7 @@
 #include "engine/manifest.h"
 #include "engine/decisions.h"
 #include "engine/stg.h"
+#include "engine/streams.h"
 #include "foundation/cmdline.h"
 #include "foundation/log_text.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -106,6 +108,7 @@ TEST_F(Manifest, HostilePathsEndTheReadBeforeAnythingIsWritten)
     const std::string outside = "I am reading the directory text file and found a path that leaves the product folder!";
     const std::string too_long = "I am reading the directory text file and found a path that is too long!";
     const std::string deep = "T/" + std::string(PATH_MAX, 'd') + "/";
+    const std::string long_name(folder_name_max + 1, 'n'); // one byte more than a name can have
     struct hostile_case {
         std::string body;
         const std::string& alert;
@@ -115,6 +118,9 @@ TEST_F(Manifest, HostilePathsEndTheReadBeforeAnythingIsWritten)
         {"DIR ../\nFILE 0 0 0 0 0 S x\n", outside, "../x"},
         {"DIR ./T/\nFILE 0 0 0 0 0 S x\n", outside, "./T/x"},
         {"DIR " + deep + "\nFILE 0 0 0 0 0 S x\n", too_long, deep + "x"},
+        {"DIR T/\nFILE 0 0 0 0 0 S " + long_name + "\n", too_long, "T/" + long_name},
+        {"DIR T/" + long_name + "/\nFILE 0 0 0 0 0 S x\n", too_long, "T/" + long_name + "/x"},
+        {"DIR " + long_name + "/\nFILE 0 0 0 0 0 S x\n", too_long, long_name + "/x"},
         {"DIR T/sub/\nFILE 0 0 0 0 0 S\n", no_file, "T/sub/"},
         {"DIR T/../../\nFILE 0 0 0 0 0 S etc/passwd\n", outside, "T/../../etc/passwd"},
         {"DIR /\nFILE 0 0 0 0 0 S etc/passwd\n", outside, "/etc/passwd"},
@@ -130,6 +136,14 @@ TEST_F(Manifest, HostilePathsEndTheReadBeforeAnythingIsWritten)
         EXPECT_EQ(alerts.alerts()[0].lines.l1, c.alert);
         EXPECT_EQ(alerts.alerts()[0].lines.l4, UTL_cut_text(c.path)); // the deep one is cut
     }
+    // Names as long as a file system takes them are read.
+    const std::string longest(folder_name_max, 'n');
+    sim_info.clear();
+    alerts.alerts().clear();
+    parse("DIR " + longest + "/" + longest + "/\nFILE 0 0 0 0 0 S " + longest + "\n");
+    EXPECT_TRUE(alerts.alerts().empty());
+    ASSERT_EQ(sim_info.size(), 1u);
+    EXPECT_EQ(version(0, 0).path, longest + "/" + longest + "/" + longest);
 }
 
 // Sizes are read by the loose integer rule in 64 bits: whatever fits from 0
@@ -156,6 +170,11 @@ TEST_F(Manifest, SizesThatDoNotFitOrAreNegativeEndTheRead)
         {"-99999999999999999999", false, 0},
         {"-9223372036854775808", false, 0},
         {".", false, 0}, // -2 by the same rule
+        // Negative digits ('\'' -9, '(' -8, ')' -7, '*' -6, '+' -5, ',' -4, '-' -3, '.' -2): the
+        // first is -22337203685477580; the second reaches -922337203685477580 x 10 - 9,
+        // below the range, which the addition would wrap to 9223372036854775807.
+        {"..--).0-*(+,))+(0", false, 0},
+        {"'..--).0-*(+,))+(0'", false, 0},
         {"4294968320", true, 4294968320.0f}, // 1024 in 32 bits
     };
     for (const size_case& c : cases)
@@ -178,6 +197,27 @@ TEST_F(Manifest, SizesThatDoNotFitOrAreNegativeEndTheRead)
             EXPECT_EQ(version(1, 0).download_kb, download_field ? c.kb : 7.0f);
             EXPECT_EQ(version(1, 0).disk_kb, download_field ? 7.0f : c.kb);
         }
+}
+
+// The bound on a listed file's bytes, from the whole kB the manifest lists
+// through the float the reader keeps: never below the size as listed and the
+// kB begun after it, and looser only by the float's steps around the size.
+TEST_F(Manifest, ListedBoundsCoverEverySizeAsListed)
+{
+    const std::uint64_t sizes[] = {0, 1, 1023, 16777215, 16777216, 16777217, 16777218, 16777219, 33554431, 33554433,
+                                   33554435, 999999999999ull, (1ull << 42) + 1, (1ull << 53) + 1, (1ull << 53) + 3};
+    for (const std::uint64_t n : sizes) {
+        SCOPED_TRACE(n);
+        sim_info.clear();
+        parse("DIR T/\nFILE 0 0 0 " + std::to_string(n) + " " + std::to_string(n) + " S f\n");
+        ASSERT_EQ(sim_info.size(), 1u);
+        for (const float kb : {version(0, 0).download_kb, version(0, 0).disk_kb}) {
+            const std::uint64_t bound = ENG_listed_bytes(kb);
+            const std::uint64_t step = static_cast<std::uint64_t>(std::nextafter(kb, HUGE_VALF) - kb);
+            EXPECT_GE(bound, (n + 1) * 1024);
+            EXPECT_LE(bound, (n + 1 + 2 * step) * 1024);
+        }
+    }
 }
 
 // The same through the reading of a manifest file: the totals the screen shows

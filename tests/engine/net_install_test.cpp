@@ -337,7 +337,8 @@ TEST_F(NetInstall, ADownloadPastTheListedSizeLeavesNoPartOfItself)
 }
 
 // A listed size of 0 kB is a real file's (up to 1023 bytes) and is bounded
-// like any other; past 2^24 kB the float's step above the size is allowed.
+// like any other; from 2^24 kB on the float's step above the size is allowed.
+// (From the whole kB a manifest lists: Manifest.ListedBoundsCoverEverySizeAsListed.)
 TEST(ListedBytes, UpToTheNextWholeKilobyteAndBoundedAtZero)
 {
     struct limit_case {
@@ -351,7 +352,7 @@ TEST(ListedBytes, UpToTheNextWholeKilobyteAndBoundedAtZero)
         {3, 4096},
         {2.5f, 4096},
         {4194304, 4294968320ull},
-        {16777216, 16777217ull * 1024},
+        {16777216, (16777216ull + 2 + 1) * 1024}, // floats step by 2 here: 16777217 kB is held as 16777216
         {33554436, (33554436ull + 4 + 1) * 1024}, // floats step by 4 here: the step above is allowed
         {999999995904.0f, (999999995904ull + 65536 + 1) * 1024},
         {9.2233720e18f, UINT64_MAX},

@@ -74,7 +74,7 @@ inline std::vector<refused_source> make_refused_sources(const std::string& dir)
         write_file(dir + "/" + file, "data");
     return {{"fifo", "not a regular file: fifo"},
             {"folder", "not a regular file: folder"},
-            {"a\\b", "bad folder character in path: a\\b"},
+            {"a\\b", "bad folder character in path: a\\x5cb"}, // the log escapes a backslash
             {"a:b", "bad folder character in path: a:b"},
             {deep + "/" + name, "path too long"}};
 }

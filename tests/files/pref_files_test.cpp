@@ -5,6 +5,7 @@
 
 #include "foundation/cmdline.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "support/testkit.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,8 @@ TEST_F(InstallerPrefs, PathTheReaderRefusesIsNotSavedEither)
         struct stat st;
         EXPECT_NE(stat((prefs_file() + ".tmp").c_str(), &st), 0);
         const std::string text = log.text();
-        EXPECT_NE(text.find("prefs: bad folder character in path: " + prefs_file()), std::string::npos);
+        EXPECT_NE(text.find("prefs: bad folder character in path: " + UTL_log_text(prefs_file())), std::string::npos)
+            << text;
         EXPECT_NE(text.find("prefs: could not save "), std::string::npos);
 
         pref.IO_set(pref_set_installer, 0);

@@ -3,6 +3,7 @@
 
 #include "files/find_path.h"
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "support/testkit.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,7 @@ TEST(Xmap, WhatCannotBeMappedLeavesNothingMapped)
         EXPECT_EQ(m.fd, -1);
         const std::string this_case = log.text().substr(logged_before);
         if (c.log_text) {
-            EXPECT_EQ(this_case, c.log_text + c.path + "\n");
+            EXPECT_EQ(this_case, c.log_text + UTL_log_text(c.path) + "\n"); // the backslash escaped
         } else {
             EXPECT_EQ(this_case, "");
         }

@@ -298,6 +298,55 @@ TEST(ZipListedToFile, RefusesUnusableRootsAndPaths)
     }
 }
 
+// Whether text holds a byte that could drive a terminal: a C0 control other
+// than the line end, DEL, or a C1 control byte.
+bool holds_raw_controls(const std::string& text)
+{
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\n') || (c >= 0x7f && c <= 0x9f)) return true;
+    }
+    return false;
+}
+
+// Entry names and link targets come from the archive, the listed path and
+// signature from the manifest: each reaches the log escaped, so that none can
+// drive the terminal that shows the log, and no escape there can be the
+// text's own characters.
+TEST(ZipToFile, HostileNamesReachTheLogEscaped)
+{
+    const std::string sig_new = md5_of("new");
+    const struct {
+        const char* what;
+        std::vector<zip_entry_spec> entries;
+        std::string listed_path; // empty: extracted without a listing
+        std::string signature;
+        const char* logged;
+    } cases[] = {
+        {"an entry name", {{"../\x1b]0;owned\x07\x1b[31mout.txt", "x"}}, "", "",
+         "UNZIP refused entry \"../\\x1b]0;owned\\x07\\x1b[31mout.txt\": its name climbs out with \"..\"\n"},
+        {"a link target", {{"l", "/\x1b[2J\x9b" "31m\\", sym_link | 0777}}, "", "",
+         "UNZIP refused the link target \"/\\x1b[2J\\x9b31m\\x5c\": it is absolute\n"},
+        {"an entry of another name", {{"\xc2\x9b" "31mb.txt", "x"}}, "Resources/a.txt", sig_new,
+         "UNZIP refused entry \"\\xc2\\x9b31mb.txt\": the archive is listed for \"Resources/a.txt\" only\n"},
+        {"a listed path", {{"a.txt", "new"}}, "Resources/\x1b[1mb.txt", sig_new,
+         "UNZIP refused entry \"a.txt\": the archive is listed for \"Resources/\\x1b[1mb.txt\" only\n"},
+        {"a listed signature", {{"a.txt", "new"}}, "Resources/a.txt", "\x1b]0;sig\x07\\",
+         "differs from the listed signature \"\\x1b]0;sig\\x07\\x5c\"; the old file is kept\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        listed_site site;
+        xer_capture log;
+        if (c.listed_path.empty()) EXPECT_NE(site.extract(c.entries), 0);
+        else EXPECT_NE(site.extract_listed(c.entries, 1024, c.signature, c.listed_path), 0);
+        const std::string text = log.text();
+        EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+        EXPECT_FALSE(holds_raw_controls(text)) << text;
+        EXPECT_EQ(read_file(site.out("Resources/a.txt")), "old");
+    }
+}
+
 // ---- entries that share data -----------------------------------------------------------
 
 // 16 central records for one block of zeros: the first entry is written, the

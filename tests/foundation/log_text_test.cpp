@@ -26,6 +26,9 @@ TEST(LogText, LongTextIsCutToOneLengthWithTheMark)
         // "é" would straddle the cut: it goes whole.
         {"a character at the cut", std::string(text_keep_bytes - mark.size() - 1, 'a') + "\xc3\xa9" + "tail" + mark,
          std::string(text_keep_bytes - mark.size() - 1, 'a') + mark},
+        // Bytes that continue no character: a cut between them splits none.
+        {"stray continuation bytes", std::string(2 * text_keep_bytes, '\x9b'),
+         std::string(text_keep_bytes - mark.size() - 3, '\x9b') + mark},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -49,7 +52,21 @@ TEST(LogText, ControlBytesAreEscapedAndTheRestKept)
         {"line breaks and tab", "a\r\nb\tc", "a\\x0d\\x0ab\\x09c"},
         {"NUL", std::string("a\0b", 3), "a\\x00b"},
         {"DEL", "a\x7f", "a\\x7f"},
-        {"UTF-8 and a backslash", "Sky\xc3\xa9\\x", "Sky\xc3\xa9\\x"},
+        {"UTF-8", "Sky\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9b\xab \xc2\xa0", "Sky\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9b\xab \xc2\xa0"},
+        // A backslash is escaped too: text that looks like an escape stays told apart.
+        {"a backslash", "a\\b", "a\\x5cb"},
+        {"an escape's look-alike", "\\x1b[31m", "\\x5cx1b[31m"},
+        {"a backslash before a control", "\\\x1b", "\\x5c\\x1b"},
+        // C1 controls: CSI (0x9b) and NEL (0x85) as bytes of no character, and as UTF-8.
+        {"C1 bytes", "a\x9b" "31mb\x85" "c\x80\x9f", "a\\x9b31mb\\x85c\\x80\\x9f"},
+        {"C1 in UTF-8", "a\xc2\x9b" "31mb\xc2\x85" "c\xc2\x80\xc2\x9f", "a\\xc2\\x9b31mb\\xc2\\x85c\\xc2\\x80\\xc2\\x9f"},
+        // Bytes of a broken character are not read into one: a lead byte alone
+        // stays as it is, the 0x80..0x9f byte after it is a C1 control.
+        {"a lead byte before a C1 byte", "\xe0\x9b" "x", "\xe0\\x9bx"},
+        {"an overlong C1", "\xc1\x9b", "\xc1\\x9b"},
+        {"a surrogate's bytes", "\xed\xa0\x80", "\xed\xa0\\x80"},
+        {"a character cut short", "\xe2\x82", "\xe2\\x82"},
+        {"bytes of no character above the C1 range", "\xa0\xff\xfe", "\xa0\xff\xfe"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

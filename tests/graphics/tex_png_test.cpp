@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sys/resource.h>
+#include <zlib.h>
 
 namespace {
 
@@ -222,6 +224,12 @@ TEST(LoadPng, DestinationsThatCannotHoldThePictureAreRefused)
     }
 }
 
+// Four bytes, big-endian, as a PNG stores its numbers.
+std::string be32(std::uint32_t v)
+{
+    return {char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+}
+
 // The bytes of a chunk's data start after its 8-byte length and type.
 std::size_t chunk_at(const std::string& file, const char* type) { return file.find(type) + 4; }
 
@@ -270,6 +278,110 @@ TEST(LoadPng, DamagedFilesEndInTheFatalAlert)
         EXPECT_EQ(a.back().lines.l1, "PING-FILE ERROR!");
         EXPECT_EQ(a.back().lines.l2, c.fatal_line2);
         EXPECT_EQ(a.back().lines.l3, "t.png");
+    }
+}
+
+// A chunk as a file holds it: its length, type, data and CRC.
+std::string chunk(const std::string& type, const std::string& data)
+{
+    std::string c = be32(static_cast<std::uint32_t>(data.size())) + type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(c.data() + 4), static_cast<uInt>(c.size() - 4));
+    return c + be32(static_cast<std::uint32_t>(crc));
+}
+
+// The most memory this process has held so far, in KiB.
+long peak_kib()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A 45-byte file whose chunk declares 1.5 GB: libpng only warns about such a
+// length, then asked for the whole of it and cleared it before finding that
+// the file ends. Now the chunk takes no more than a picture would, and the
+// file, cut short, ends in the fatal alert as any damaged one does.
+TEST(LoadPng, AChunkDeclaringGigabytesTakesNoMoreThanAPicture)
+{
+    const std::string head = make_png(picture(16, 16, 6, 8, bytes(16 * 16 * 4, 0x44))).substr(0, 33); // signature, IHDR
+    for (const char* type : {"sPLT", "tEXt", "zTXt", "iTXt", "pCAL", "sCAL"}) {
+        SCOPED_TRACE(type);
+        const std::string file = head + be32(0x6000100C) + type + "abcd";
+        ASSERT_EQ(file.size(), 45u);
+        alert_recorder rec;
+        xer_capture log;
+        mapped_file f(file);
+        unsigned char* px = nullptr;
+        TEX_image_desc d{};
+        const long before = peak_kib();
+        EXPECT_THROW(TEX_load_png("t.png", f.get(), px, 0, GL_RGBA, 0, 0, 0, d), fatal_alert);
+        EXPECT_LT(peak_kib() - before, 64 * 1024) << "KiB more at the peak";
+        const auto& a = rec.alerts();
+        ASSERT_EQ(a.size(), 2u);
+        EXPECT_EQ(a[0].lines.l2, "PNG Read Error, overran end of buffer!");
+        EXPECT_EQ(a[1].lines.l1, "PING-FILE ERROR!");
+        const std::string warned = "PNG warning! " + std::string(type) + ": chunk data is too large, \n";
+        EXPECT_NE(log.text().find(warned), std::string::npos) << log.text();
+    }
+}
+
+// A whole chunk larger than a chunk may take is passed over with warnings:
+// text unread, a suggested palette refused its memory. The picture, which
+// needs neither, loads.
+TEST(LoadPng, AnOversizedChunkIsPassedOverAndThePictureLoads)
+{
+    const std::string good = make_png(picture(2, 2, 2, 8, rgb_2x2, gamma_2_2));
+    const std::string data = "Comment" + std::string(1, '\0') + std::string(2 << 20, 'x');
+    const struct {
+        const char* type;
+        bool refused_memory; // read, and refused its block
+    } cases[] = {{"tEXt", false}, {"zTXt", false}, {"iTXt", false}, {"sPLT", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        xer_capture log;
+        const loaded l = load(good.substr(0, 33) + chunk(c.type, data) + good.substr(33), GL_RGB, 0);
+        ASSERT_EQ(l.result, 1);
+        EXPECT_EQ(l.pixels, (bytes{70, 80, 90, 100, 110, 120, 10, 20, 30, 40, 50, 60}));
+        const std::string type = c.type;
+        EXPECT_NE(log.text().find("PNG warning! " + type + ": chunk data is too large, \n"), std::string::npos)
+            << log.text();
+        EXPECT_EQ(log.text().find("PNG warning! " + type + ": out of memory, \n") != std::string::npos, c.refused_memory)
+            << log.text();
+    }
+}
+
+// The largest pictures the reader takes load whole within those limits: 8-bit
+// RGBA, and 16-bit interlaced, which needs libpng's widest rows.
+TEST(LoadPng, TheLargestPicturesLoadWhole)
+{
+    for (const bool deep : {false, true}) {
+        SCOPED_TRACE(deep ? "16-bit, interlaced" : "8-bit");
+        png_spec s = rgba_png_spec(TEX_max_side, TEX_max_side, [](int x, int y) {
+            return std::uint32_t(x & 0xFF) << 24 | std::uint32_t(y & 0xFF) << 16 | std::uint32_t((x ^ y) & 0xFF) << 8 |
+                   0x80;
+        });
+        if (deep) {
+            bytes wide(s.rows.size() * 2);
+            for (std::size_t i = 0; i < s.rows.size(); ++i) wide[2 * i] = wide[2 * i + 1] = s.rows[i];
+            s.rows.swap(wide);
+            s.bit_depth = 16;
+            s.interlace = true;
+        }
+        s.gamma = gamma_2_2;
+        s.compression_level = 1;
+        const loaded l = load(make_png(s), GL_RGBA, 0);
+        ASSERT_EQ(l.result, 1);
+        EXPECT_EQ(l.desc.width, TEX_max_side);
+        EXPECT_EQ(l.desc.height, TEX_max_side);
+        ASSERT_EQ(l.pixels.size(), std::size_t(TEX_max_side) * TEX_max_side * 4);
+        for (const int y : {0, 1, 700, TEX_max_side - 1})
+            for (const int x : {0, 1, 333, TEX_max_side - 1}) {
+                const std::size_t at = (std::size_t(TEX_max_side - 1 - y) * TEX_max_side + x) * 4; // bottom-up
+                EXPECT_EQ(bytes(l.pixels.begin() + at, l.pixels.begin() + at + 4),
+                          (bytes{static_cast<unsigned char>(x & 0xFF), static_cast<unsigned char>(y & 0xFF),
+                                 static_cast<unsigned char>((x ^ y) & 0xFF), 0x80}))
+                    << x << "," << y;
+            }
     }
 }
 

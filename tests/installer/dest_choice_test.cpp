@@ -170,19 +170,32 @@ TEST_F(DestChoice, CancelAndUnfitAnswersKeepTheDestination)
 }
 
 // A folder whose path the installer cannot use (a name ending in a blank, a
-// line break) is refused where it is chosen, with an alert saying why.
+// line break, a terminal escape) is refused where it is chosen, with an alert
+// saying why; the log line says it too, escaped, and is in Log.txt while the
+// alert shows.
 TEST_F(DestChoice, ChosenFoldersThatCannotBeUsedAreRefused)
 {
-    for (const std::string answer : {"/data/Sky /", "/data/Sky\nlume/"}) {
-        SCOPED_TRACE(answer);
+    const struct {
+        std::string answer;
+        std::string logged;
+    } cases[] = {
+        {"/data/Sky /", "A folder name in its path ends in a blank. '/data/Sky /'"},
+        {"/data/Sky\nlume/", "Its path holds a control character such as a line break. '/data/Sky\\x0alume/'"},
+        {"/data/\x1b]0;owned\x07\xc2\x9b" "31m\\/",
+         "Its path holds a control character such as a line break. '/data/\\x1b]0;owned\\x07\\xc2\\x9b31m\\x5c/'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
         dest_dir_path = "/start/";
         script.result = 1;
-        script.answer = answer;
+        script.answer = c.answer;
         alert_recorder alerts;
         EXPECT_EQ(pick_dest_path(), 0);
         EXPECT_EQ(dest_dir_path, "/start/");
         ASSERT_EQ(alerts.alerts().size(), 1u);
         EXPECT_EQ(alerts.alerts()[0].lines.l1, "I cannot use the destination from the folder chooser.");
+        const std::string line = "The destination from the folder chooser is refused: " + c.logged + "\n";
+        EXPECT_NE(alerts.alerts()[0].log_on_disc.find(line), std::string::npos) << alerts.alerts()[0].log_on_disc;
     }
 }
 

@@ -175,7 +175,8 @@ size_t raw_controls(const std::string& text)
 
 // Discs made by hand: a set name of 10 MB, terminal escapes in the name. Each
 // is refused as a set, on every frame and every search, and told once; the
-// search goes on; the log names it cut and escaped, in a few lines.
+// search goes on; the log names it cut and escaped, in a few lines, written
+// out before the alert shows.
 TEST_F(DiscCheck, AHostileSetNameIsRefusedAndLoggedShortAndEscaped)
 {
     const std::string huge(10 << 20, 'n');
@@ -187,6 +188,8 @@ TEST_F(DiscCheck, AHostileSetNameIsRefusedAndLoggedShortAndEscaped)
         {"a 10 MB name", "VERSION " + huge, UTL_cut_text(huge)},
         {"one byte too long", "VERSION " + std::string(256, 'n'), std::string(256, 'n')},
         {"terminal escapes", "VERSION Sky \x1b[31mred\x01", "Sky \\x1b[31mred\\x01"},
+        {"a hidden name of C1 controls and a backslash", "VERSION .Sky \xc2\x9b" "31m\x9b" "2J\\x1b",
+         ".Sky \\xc2\\x9b31m\\x9b2J\\x5cx1b"},
         {"a long name of escapes", "VERSION " + std::string(3000, '\x1b'),
          UTL_log_text(std::string(3000, '\x1b'))},
     };
@@ -207,7 +210,10 @@ TEST_F(DiscCheck, AHostileSetNameIsRefusedAndLoggedShortAndEscaped)
         const std::string added = log.text().substr(before.size());
         EXPECT_LT(added.size(), 5 * text_keep_bytes);
         EXPECT_EQ(raw_controls(added), 0u);
-        EXPECT_NE(added.find("names no usable install set ('" + d.logged + "'); still looking.\n"), std::string::npos);
+        const std::string line = "names no usable install set ('" + d.logged + "'); still looking.\n";
+        EXPECT_NE(added.find(line), std::string::npos);
+        // In Log.txt while the alert shows: a user who ends the program there still finds it.
+        EXPECT_NE(alerts.alerts().back().log_on_disc.find(line), std::string::npos) << "before the alert's OK";
     }
     alerts.alerts().clear();
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -50,6 +52,51 @@ TEST(NumberTexts, Sizes)
         {4700000, "4.7 Gig"},     {-1, "-0.0 Meg"},
     };
     for (const size_case& c : cases) {
+        SCOPED_TRACE(c.kb);
+        std::string out;
+        set_size_str(c.kb, &out);
+        EXPECT_EQ(out, c.text);
+    }
+}
+
+// A float beyond the 32-bit range, or a NaN, would be converted to the integer
+// part with undefined behaviour (a runtime error under UBSan): such values show
+// the nearest end of the range, a NaN as 0. Just inside it, values show whole.
+TEST(NumberTexts, ValuesBeyondTheIntegerPartShowItsEnd)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct field_case {
+        float value;
+        int total, decimals;
+        const char* text;
+    };
+    const field_case fields[] = {
+        {2147483520.0f, 2, 1, "2147483520.0"},   // the largest float below 2^31
+        {2147483648.0f, 2, 1, "2147483647.0"},   // 2^31
+        {3e9f, 2, 0, "2147483647"},
+        {1e30f, 12, 3, "2147483647.000"},
+        {inf, 2, 1, "2147483647.0"},
+        {-2147483648.0f, 2, 1, "-2147483648.0"}, // -2^31 is in range
+        {-2147483904.0f, 2, 1, "-2147483648.0"}, // the next float below it
+        {-inf, 2, 0, "-2147483648"},
+        {std::nanf(""), 3, 1, " 0.0"},
+    };
+    for (const field_case& c : fields) {
+        SCOPED_TRACE(c.value);
+        std::string out = "stale";
+        flt_to_str(c.value, &out, c.total, c.decimals, 0);
+        EXPECT_EQ(out, c.text);
+    }
+    // Sizes: needs of 2^31 Gig and more, which a hostile manifest can list.
+    struct size_case {
+        float kb;
+        const char* text;
+    };
+    const size_case sizes[] = {
+        {2147483520e6f, "2147483520.0 Gig"}, {2147483648e6f, "2147483647.0 Gig"}, {1e20f, "2147483647.0 Gig"},
+        {9.2233720e18f, "2147483647.0 Gig"}, {inf, "2147483647.0 Gig"},         {-1e20f, "-2147483648.0 Meg"},
+    };
+    for (const size_case& c : sizes) {
         SCOPED_TRACE(c.kb);
         std::string out;
         set_size_str(c.kb, &out);

@@ -145,6 +145,7 @@ TEST_F(about_check_fixture, UnpackingFailuresAndNamesOutsideThePrivateFolderStop
         {"dot dot folder", -1, 0, "../", corrupt},
         {"dot folder", -1, 0, "./", corrupt},
         {"empty name", -1, 0, "", corrupt},
+        {"terminal escapes", -1, 0, "sub/\x1b]0;owned\x07\xc2\x9b" "31m\\", corrupt},
         {"folder first", -1, 0, "Skylume Installer/", ""},
     };
     for (const unpack_case& c : cases) {
@@ -165,6 +166,11 @@ TEST_F(about_check_fixture, UnpackingFailuresAndNamesOutsideThePrivateFolderStop
         EXPECT_EQ(ABOUT_state_work(fakes), c.message);
         EXPECT_TRUE(world.launches.empty());
     }
+    // The server's name for the entry reaches the log escaped.
+    EXPECT_NE(log.text().find("first entry \"sub/\\x1b]0;owned\\x07\\xc2\\x9b31m\\x5c\" is no plain file name"),
+              std::string::npos)
+        << log.text();
+    EXPECT_EQ(log.text().find('\x1b'), std::string::npos);
 }
 
 TEST_F(about_check_fixture, AFailedDownloadIsReportedAndNotRetried)

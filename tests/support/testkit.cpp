@@ -21,10 +21,11 @@ namespace {
 
 std::vector<recorded_alert> recorded;
 size_t looked_at = 0; // alerts a test has had the chance to check
+std::string captured_log; // the file of the live xer_capture; empty: none
 
 void record_alert(int, const alert_lines& lines, int type, const char* file, int line)
 {
-    recorded.push_back({lines, type, file ? file : "", line});
+    recorded.push_back({lines, type, file ? file : "", line, captured_log.empty() ? "" : read_file(captured_log)});
     if (type == t_exit) { // the test that does not catch it fails with the exception
         looked_at = recorded.size();
         throw fatal_alert{lines};
@@ -93,11 +94,13 @@ xer_capture::xer_capture()
     if (xer.is_open()) xer.close();
     xer.clear();
     xer.open(dir / "Log.txt");
+    captured_log = dir / "Log.txt";
     UTL_reset_log_budgets(); // a fresh log hears every cause again
 }
 
 xer_capture::~xer_capture()
 {
+    captured_log.clear();
     xer.close();
     xer.clear();
 }

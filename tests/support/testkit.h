@@ -14,6 +14,7 @@ struct recorded_alert {
     int type;
     std::string file; // where the alert was raised
     int line;
+    std::string log_on_disc; // what the log of an xer_capture held on the disc as the alert was raised
 };
 
 // Thrown by the recorder for a t_exit alert, so that a test can catch it.
@@ -73,7 +74,10 @@ private:
     std::string dir;
 };
 
-// Points the log xer at a fresh file for its lifetime; text() is what was logged so far.
+// Points the log xer at a fresh file for its lifetime; text() is what was
+// logged so far. An alert recorded meanwhile notes what of it had reached the
+// file then (recorded_alert::log_on_disc): what a user who ends the program at
+// that alert would find.
 class xer_capture {
 public:
     xer_capture();

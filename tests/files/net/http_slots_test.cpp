@@ -43,6 +43,16 @@ std::string refused_log(const std::string& dest, const std::string& server, cons
            "   response   = (#0)\n\n";
 }
 
+// Polls slot 2 for path into dest until its transfer has written `bytes` of
+// the body or has ended; the last verdict.
+int poll_until_written(const std::string& path, const std::string& dest, std::uint64_t bytes)
+{
+    int r = net_running;
+    for (int i = 0; i < 1000000 && r == net_running && (!http.slots[2] || http.slots[2]->bytes_written < bytes); ++i)
+        r = http.net_check(2, kServer, path, dest);
+    return r;
+}
+
 // Caps the size of every file this process writes, so that a write past the
 // cap fails with EFBIG (the signal it would raise is ignored meanwhile).
 class file_size_cap {
@@ -147,10 +157,7 @@ TEST_F(slots_fixture, ResetInTheMiddleFailsAtOnceWithTheFullLog)
                       step(fault_step::reset)});
     use_proxy(srv.port());
     const std::string dest = dir / "0.zip";
-    int r = net_running;
-    for (int i = 0; i < 1000000 && r == net_running && (!http.slots[2] || http.slots[2]->bytes_written < 4); ++i)
-        r = http.net_check(2, kServer, "/a b.zip", dest);
-    ASSERT_EQ(r, net_running);
+    ASSERT_EQ(poll_until_written("/a b.zip", dest, 4), net_running);
     EXPECT_FLOAT_EQ(http.percent_done(2), 50.0f);
     srv.go();
     EXPECT_EQ(pump(2, kServer, "/a b.zip", dest), net_failed);
@@ -166,6 +173,21 @@ TEST_F(slots_fixture, ResetInTheMiddleFailsAtOnceWithTheFullLog)
                      "   response   =OK (#200)\n\n");
 }
 
+// Cancelling ends a transfer where it stands, quietly: the slot is free, the
+// part written stays for the owner, who is told its path.
+TEST_F(slots_fixture, CancelDropsTheTransferAndLeavesItsFile)
+{
+    fault_server srv({send_bytes("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nhalf"), step(fault_step::hold)});
+    use_proxy(srv.port());
+    const std::string dest = dir / "0.zip";
+    ASSERT_EQ(poll_until_written("/a.zip", dest, 4), net_running);
+    EXPECT_EQ(http.cancel(2), app_path + dest);
+    EXPECT_EQ(http.slots[2], nullptr);
+    EXPECT_EQ(read_file(dest), "half");
+    EXPECT_EQ(log(), "");
+    for (const int slot : {2, 0, -1, slot_count}) EXPECT_EQ(http.cancel(slot), "") << slot; // nothing there
+}
+
 TEST_F(slots_fixture, TimeOutCountsFromTheLastBodyDataAndNotBefore30Seconds)
 {
     fault_server srv({step(fault_step::wait_go), send_bytes("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nhalf"),
@@ -173,12 +195,10 @@ TEST_F(slots_fixture, TimeOutCountsFromTheLastBodyDataAndNotBefore30Seconds)
     use_proxy(srv.port());
     const std::string dest = dir / "0.zip";
     EXPECT_FLOAT_EQ(http.percent_done(2), 0.0f); // free
-    int r = http.net_check(2, kServer, "/a.zip", dest);
+    EXPECT_EQ(http.net_check(2, kServer, "/a.zip", dest), net_running);
     EXPECT_FLOAT_EQ(http.percent_done(2), -1.0f); // no header block yet
     srv.go();
-    for (int i = 0; i < 1000000 && r == net_running && http.slots[2]->bytes_written < 4; ++i)
-        r = http.net_check(2, kServer, "/a.zip", dest);
-    ASSERT_EQ(r, net_running);
+    ASSERT_EQ(poll_until_written("/a.zip", dest, 4), net_running);
     const float stalled_at = http.slots[2]->last_activity;
     advance(30.0 - stalled_at);
     EXPECT_EQ(http.net_check(2, kServer, "/a.zip", dest), net_running); // exactly 30 s: still running
