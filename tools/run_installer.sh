@@ -14,8 +14,11 @@
 # One folder holds everything a run makes and is kept for the next run, which
 # reuses the build and the disc: build/run/ in the checkout (SKY_WORK=<folder>
 # for another). In it: the disc (sample/), the destination, the screenshots,
-# the installer's home (home/: log and preference file, when no display is set)
-# and run.log, the package and build output, shown only when a step fails.
+# the installer's home (home/: log and preference file, when no display is set),
+# run.log, the package and build output, shown only when a step fails, and
+# MemoryLog.txt, which an alert writes in the installer's current folder; the
+# run without a display adds installer.out (the installer's own output),
+# xvfb.log (its X server's) and display (that server's display number).
 # SKY_BUILD=<folder> is the build folder (build/installer); SKY_JOBS caps the
 # parallel build jobs.
 set -euo pipefail
@@ -80,8 +83,10 @@ cd "$work"
 # older version is the copy to try an update on.
 try_an_update() {
     echo "To try an update: cp -a \"$work/sample/update_product\" \"$work/Skylume 9\""
-    echo "  then, on your own display, press DESTINATION and choose $work/Skylume 9"
-    echo "  (it becomes Skylume 10, or keeps its name when $work/Skylume 10 is there)"
+    echo "  then, on your own display, press DESTINATION; in the chooser go into Skylume 9"
+    echo "  (double-click it, or type its name and press Return), then press Select: Select takes"
+    echo "  the folder shown (it becomes Skylume 10, or keeps its name when $work/Skylume 10 is there)"
+    echo "  Without a display the end-to-end tests update it: ctest --preset release -R '^EndToEnd\.Update'"
 }
 
 # On the user's display what earlier runs installed is kept; the installation
@@ -162,8 +167,8 @@ press 491 679          # INSTALL
 wait_until 60 "licence window" sub_window
 shot licence
 press 691 513          # AGREE
-sleep 0.3
-shot installing
+# No picture of the installation under way: the sample disc is installed in
+# well under a second, so it would show the completion alert already.
 wait_until 600 "finished installation" renamed
 wait_until 60 "completion alert" sub_window
 sleep 0.3
