@@ -264,36 +264,49 @@ TEST_F(ScreenLayout, ARedInstallButtonDoesNothing)
     EXPECT_TRUE(script.log.empty());
 }
 
-// A folder the examination found INSTALL cannot write to: the summary says
-// what the folder alert would, and INSTALL is red and does nothing, as for
-// too little room. Another folder, examined afresh, makes it live again.
-TEST_F(ScreenLayout, AFolderInstallCannotWriteToTurnsInstallRed)
-{
-    screen_ready();
-    examined_folder.write_err = EROFS;
-    frame();
-    EXPECT_EQ(ins_screen.dest_writable, 0);
-    const std::string drawn = frame();
-    EXPECT_NE(drawn.find("string c46 at 144,48 wrap 9999 font 100 align 0 'I am unable to install or update "
-                         "Skylume. An error occurred while creating new folders. Make sure you are installing to a "
-                         "directory that you have access to!'\n"
-                         "string c1 at 144,38 wrap 9999 font 100 align 0 'Error: The destination file system is "
-                         "read-only'\n"),
-              std::string::npos)
-        << drawn;
-    press(460, 85);
-    frame();
-    EXPECT_TRUE(script.log.empty()) << "INSTALL went on";
+std::string drawn_at(const std::string& drawn, const std::string& at);
 
-    script.on_read = [] { examined_folder.write_err = 0; };
-    press(73, 89); // DESTINATION: the new folder is examined in the same frame
-    frame();
-    EXPECT_EQ(ins_screen.dest_writable, 1);
-    script.log.clear();
-    press(460, 85);
-    frame();
-    ASSERT_FALSE(script.log.empty());
-    EXPECT_EQ(script.log.front(), "reset_streams");
+// A folder INSTALL cannot write to: the summary says what the folder alert
+// would, and INSTALL is red and does nothing, as for too little room. The
+// cause mended (a remount, a permission) shows at the next frame, with no
+// DESTINATION pressed: the folder is judged afresh, as the free space is.
+TEST_F(ScreenLayout, AFolderInstallCannotWriteToTurnsInstallRedUntilMended)
+{
+    struct row {
+        int err;
+        const char* line3;
+    } rows[] = {
+        {EROFS, "Error: The destination file system is read-only"},
+        {EACCES, "Error: Permission denied. Perhaps you do not have access to a directory or file system"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line3);
+        fresh_screen();
+        screen_ready();
+        script.log.clear();
+        script.write_err = r.err;
+        frame();
+        EXPECT_EQ(ins_screen.dest_writable, 0);
+        const std::string drawn = frame();
+        EXPECT_NE(drawn.find("string c46 at 144,48 wrap 9999 font 100 align 0 'I am unable to install or update "
+                             "Skylume. An error occurred while creating new folders. Make sure you are installing "
+                             "to a directory that you have access to!'\n"
+                             "string c1 at 144,38 wrap 9999 font 100 align 0 '" + std::string(r.line3) + "'\n"),
+                  std::string::npos)
+            << drawn;
+        press(460, 85);
+        frame();
+        EXPECT_TRUE(script.log.empty()) << "INSTALL went on";
+
+        script.write_err = 0; // mended behind the screen's back
+        frame();
+        EXPECT_EQ(ins_screen.dest_writable, 1);
+        EXPECT_EQ(drawn_at(frame(), "144,38"), "You may install at will.");
+        press(460, 85);
+        frame();
+        ASSERT_FALSE(script.log.empty());
+        EXPECT_EQ(script.log.front(), "reset_streams");
+    }
 }
 
 // The text drawn at (x, y) in the recorded frame; empty when none is.
