@@ -128,7 +128,8 @@ TEST_F(ScreenLayout, Installing)
               top("DVD: Skylume 9.70", "250.0 Meg", false) +
                   "string c46 at 154,615 wrap 700 font 100 align 0 'OK I am installing this now...'\n" + buy_exit +
                   bottom("Reading and installing file a.txt.zip.",
-                         "30.0% done with the DVD install, having installed 12.0 Meg of 40.0 Meg for the DVD install.",
+                         "30.0% done with the DVD install, having installed 12.0 Meg of 40.0 Meg "
+                         "of file content for the DVD install.",
                          "About 5 minutes left in the install, installing at 120 kilobytes/second.") +
                   "frame1 5 centre 264,15 width 264 c0\n");
     EXPECT_EQ(script.log.size(), 4u); // the slice's steps on the stepped clock
@@ -154,7 +155,8 @@ TEST_F(ScreenLayout, TheFrameThatEndsTheRunShowsItsFinishedFigures)
               top("DVD: Skylume 9.70", "250.0 Meg", false) +
                   "string c46 at 154,615 wrap 700 font 100 align 0 'OK I am installing this now...'\n" + buy_exit +
                   bottom("Reading and installing file z.txt.zip.",
-                         "100.0% done with the DVD install, having installed 40.0 Meg of 40.0 Meg for the DVD install.",
+                         "100.0% done with the DVD install, having installed 40.0 Meg of 40.0 Meg "
+                         "of file content for the DVD install.",
                          "About 0 seconds left in the install, installing at 400 kilobytes/second.") +
                   "frame1 5 centre 574,15 width 884 c0\n");
     EXPECT_EQ(script.log, (std::vector<std::string>{"grab_files", "reset_streams"}));
@@ -375,6 +377,38 @@ TEST_F(ScreenLayout, TheNeedShownIsTheOneTheVerdictWeighs)
         EXPECT_EQ(size_kb(drawn_at(drawn, "954,635")), need_kb) << "the disk requirement panel";
         const bool hover_look = drawn.find("at 450,78 size 83x22 texel 640,143..723,165") != std::string::npos;
         EXPECT_EQ(hover_look, need_kb < free_kb) << "INSTALL is live exactly when the figures say it fits";
+    }
+}
+
+// While installing, the Disk Reqmt panel shows the room the files take (the
+// figure the free space was weighed against) and the progress line counts
+// their content: where the two differ, the line's total says it is the
+// content, so that two totals of the screen never pass for one.
+TEST_F(ScreenLayout, EachTotalOnTheInstallingScreenSaysWhatItCounts)
+{
+    struct row {
+        const char* name;
+        double content, room;
+        const char* panel;
+        const char* total;
+    } rows[] = {
+        {"small files: whole fragments", 13300, 13900, "13.9 Meg", "13.3 Meg of file content"},
+        {"large files: the same figure", 250000, 250000, "250.0 Meg", "250.0 Meg of file content"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh_screen();
+        screen_ready();
+        stg.disk_kb = r.content;
+        stg.disk_need_kb = r.room;
+        frame();
+        press(460, 85); // INSTALL
+        frame();
+        ASSERT_EQ(stg.run_phase, run_installing);
+        next.disk_kb_done = r.content / 2;
+        const std::string drawn = frame();
+        EXPECT_EQ(drawn_at(drawn, "954,635"), r.panel);
+        EXPECT_EQ(between(drawn_at(drawn, "144,48"), " Meg of ", " for the DVD install."), r.total);
     }
 }
 

@@ -379,6 +379,8 @@ TEST_F(XScreens, EveryPhaseOfTheMainScreen)
     EXPECT_TRUE(has_colour_near(idle_shot, 144, 36, 400, 46, {0, 102, 0})); // "You may install at will." in green
 
     stg.run_phase = run_installing;
+    stg.disk_kb = 40000;      // the content, what the progress line counts
+    stg.disk_need_kb = 41200; // the room it takes, which the Disk Reqmt panel shows
     ins_screen.tot_disk_req = 40000;
     ins_screen.tot_disk_req_str = "40.0 Meg";
     sim_info.resize(1000);
