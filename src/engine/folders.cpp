@@ -215,8 +215,8 @@ void make_dir_error(std::string path, int err)
 namespace {
 
 // What INSTALL would meet in the nearest folder of the destination that is
-// there: one it cannot make entries in is refused at its first folder, as the
-// effective user (the one INSTALL runs as) is.
+// there, as the effective user, the one INSTALL's own calls are checked for:
+// a folder it may not make entries in fails the first folder INSTALL makes.
 int nearest_folder_err(const std::string& folder, const struct stat& st)
 {
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;

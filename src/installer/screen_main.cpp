@@ -213,9 +213,8 @@ screen_state state_now()
             install_name};
 }
 
-// The free space and what INSTALL would meet in the destination are what
-// changes on a still screen without the user: the text of each (and whether
-// INSTALL is live) are looked at again.
+// The free space changes on a still screen without the user: its text (and
+// whether INSTALL is live) are looked at again.
 int free_space_unchanged()
 {
     const double now_kb = INS_screen_ops().free_kb(dest_dir_path);
@@ -226,6 +225,8 @@ int free_space_unchanged()
                                        INS_space_is_there(ins_screen.tot_disk_room, ins_screen.tot_availabl);
 }
 
+// So does what INSTALL would meet in the destination (a remount, a
+// permission given or taken), and with it the summary's lines and INSTALL.
 int destination_unchanged()
 {
     return free_space_unchanged() && INS_screen_ops().install_write_err() == ins_screen.dest_err;
