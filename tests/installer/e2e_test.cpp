@@ -668,6 +668,13 @@ bool third_line_red(const e2e_screen& s)
     return red > 30;
 }
 
+// The ready screen with INSTALL refused and the reason in red below it.
+bool refused_with_reason(e2e_session& x)
+{
+    const e2e_screen s = x.grab();
+    return e2e_install_refused(s) && third_line_red(s);
+}
+
 // The installer with -path folder, which is mounted read-only in the
 // installer's own mount namespace: the mount ends with it.
 std::vector<std::string> on_read_only_mount(const std::string& folder)
@@ -715,11 +722,7 @@ TEST_F(EndToEnd, TheReadyScreenTellsWhenInstallCannotWriteToTheDestination)
         fs::remove_all(home);
         fs::create_directories(home);
         x.start(sample.root, home, c.argv);
-        const auto refused_with_reason = [&] {
-            const e2e_screen s = x.grab();
-            return e2e_install_refused(s) && third_line_red(s);
-        };
-        ASSERT_TRUE(x.wait_for(180, refused_with_reason, "the ready screen with INSTALL refused"))
+        ASSERT_TRUE(x.wait_for(180, [&] { return refused_with_reason(x); }, "the ready screen with INSTALL refused"))
             << said();
         x.shoot(std::string(c.tag) + "ready");
         EXPECT_FALSE(x.main_screen_ready()) << "INSTALL offered";
@@ -802,11 +805,8 @@ TEST_F(EndToEnd, ARemountReadWriteShowsOnTheReadyScreenWithoutInput)
     const std::string frozen = tmp / "frozen/";
     ASSERT_TRUE(copy_tree(sample.update_product, frozen));
     x.start(sample.root, home, on_read_only_mount(frozen));
-    const auto refused_with_reason = [&] {
-        const e2e_screen s = x.grab();
-        return e2e_install_refused(s) && third_line_red(s);
-    };
-    ASSERT_TRUE(x.wait_for(180, refused_with_reason, "the ready screen with INSTALL refused")) << said();
+    ASSERT_TRUE(x.wait_for(180, [&] { return refused_with_reason(x); }, "the ready screen with INSTALL refused"))
+        << said();
     x.shoot("read_only");
     const std::string remount =
         "nsenter -t " + std::to_string(x.pid()) + " -m mount -o remount,bind,rw '" + frozen + "'";
@@ -838,11 +838,8 @@ TEST_F(EndToEnd, AsAnotherUserAFolderItMayNotWriteIsRefusedUntilItMay)
     renamed = locked + sample.set_name + "/";
     x.as_other_user = true;
     start(sample.root);
-    const auto refused_with_reason = [&] {
-        const e2e_screen s = x.grab();
-        return e2e_install_refused(s) && third_line_red(s);
-    };
-    ASSERT_TRUE(x.wait_for(180, refused_with_reason, "the ready screen with INSTALL refused")) << said();
+    ASSERT_TRUE(x.wait_for(180, [&] { return refused_with_reason(x); }, "the ready screen with INSTALL refused"))
+        << said();
     x.shoot("refused");
     x.press(at_install);
     EXPECT_FALSE(x.wait_for(3, [&] { return x.sub_window_open(); })) << "INSTALL went on";

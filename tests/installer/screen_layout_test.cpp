@@ -44,6 +44,14 @@ protected:
         mnw.mouse_down = 0; // a press lasts one frame
         return draw_recorder::text();
     }
+    // A fresh ready screen whose installation brings content kB that take room kB on the disk.
+    void ready_with(double content, double room)
+    {
+        fresh_screen();
+        screen_ready();
+        stg.disk_kb = content;
+        stg.disk_need_kb = room;
+    }
     void press(float x, float y)
     {
         mnw.mouse_x = x;
@@ -357,10 +365,7 @@ TEST_F(ScreenLayout, TheNeedShownIsTheOneTheVerdictWeighs)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        fresh_screen();
-        screen_ready();
-        stg.disk_kb = r.content;
-        stg.disk_need_kb = r.room;
+        ready_with(r.content, r.room);
         script.free = r.free_kb;
         frame();
         mnw.mouse_x = 470, mnw.mouse_y = 85; // over INSTALL: a live one shows its hover look
@@ -397,10 +402,7 @@ TEST_F(ScreenLayout, EachTotalOnTheInstallingScreenSaysWhatItCounts)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        fresh_screen();
-        screen_ready();
-        stg.disk_kb = r.content;
-        stg.disk_need_kb = r.room;
+        ready_with(r.content, r.room);
         frame();
         press(460, 85); // INSTALL
         frame();
