@@ -50,27 +50,28 @@ int decide_modified(const file_version_struct& v, const std::string& local, int 
 
 } // namespace
 
+int ENG_acts_on(const file_version_struct& v)
+{
+    const bool have = v.sig_have != sig_missing;
+    const bool unreadable = v.sig_have == sig_unreadable;
+    if (v.sig_want == sig_gone) return have && !unreadable ? 1 : 0;
+    return unreadable || !have || v.sig_have != v.sig_want ? 1 : 0;
+}
+
 int choose_files()
 {
     folder_memory memory;
     for (size_t i = 0; i < sim_info.size(); ++i) {
         file_history_struct& h = sim_info[i];
         file_version_struct& v = h.versions.back();
-        int act = ENG_current_wanted(static_cast<int>(i));
-        if (act) {
-            const std::string local = ENG_disk_path(v.path);
-            const int gone = v.sig_want == sig_gone;
-            const bool have = v.sig_have != sig_missing;
-            // A file that is there but cannot be read may be the user's own:
-            // it is never replaced unasked, and never deleted.
-            const bool unreadable = v.sig_have == sig_unreadable;
-            if (!have && gone) act = 0;
-            else if (unreadable && gone) act = 0;
-            else if (!unreadable && have && v.sig_have == v.sig_want) act = 0;
-            else if (unreadable || (have && !matches_a_listed_version(h, v.sig_have))) {
-                act = decide_modified(v, local, gone, memory);
-                if (act < 0) return 0;
-            }
+        int act = ENG_current_wanted(static_cast<int>(i)) && ENG_acts_on(v);
+        // A file that is there but cannot be read may be the user's own: it
+        // is never replaced unasked (and never deleted, ENG_acts_on).
+        const bool unreadable = v.sig_have == sig_unreadable;
+        const bool have = v.sig_have != sig_missing;
+        if (act && (unreadable || (have && !matches_a_listed_version(h, v.sig_have)))) {
+            act = decide_modified(v, ENG_disk_path(v.path), v.sig_want == sig_gone, memory);
+            if (act < 0) return 0;
         }
         v.want_install = act && v.sig_want != sig_gone;
         v.want_delete = act && v.sig_want == sig_gone;

@@ -61,7 +61,7 @@ void disk_need_class::add_file(std::string_view rel_path, double kb)
     }
 }
 
-double disk_need_class::total_kb(const std::string& dest, bool all_new) const
+std::uint64_t disk_need_class::folders_to_make(const std::string& dest, bool all_new) const
 {
     // Without a destination nothing is looked up: every folder counts as new.
     const bool look = !all_new && !dest.empty();
@@ -70,5 +70,15 @@ double disk_need_class::total_kb(const std::string& dest, bool all_new) const
     wanted.insert(std::begin(fixed_folders), std::end(fixed_folders));
     for (const std::string& f : wanted)
         if (!look || file_is_absent(dest + f)) ++made;
-    return files_kb + static_cast<double>(made) * static_cast<double>(frag) / 1024.0;
+    return made;
+}
+
+double disk_need_class::total_kb(std::uint64_t folders_made) const
+{
+    return files_kb + static_cast<double>(folders_made) * static_cast<double>(frag) / 1024.0;
+}
+
+double disk_need_class::total_kb(const std::string& dest, bool all_new) const
+{
+    return total_kb(folders_to_make(dest, all_new));
 }

@@ -27,11 +27,14 @@ public:
     explicit disk_need_class(std::uint64_t fragment_bytes);
     // A file to install at rel_path (relative to the product folder), listed at kb.
     void add_file(std::string_view rel_path, double kb);
-    // kB in all for the product folder dest (ending in '/'): the files, and a
-    // fragment for every folder the installation makes that is not there yet
-    // (dest and its missing parents, the files' folders, the fixed folders).
-    // all_new: dest is missing or empty, so nothing below it is looked up.
-    double total_kb(const std::string& dest, bool all_new) const;
+    // The folders an installation into the product folder dest (ending in
+    // '/') makes, those not there yet: dest and its missing parents, the
+    // files' folders, the fixed folders. all_new: dest is missing or empty,
+    // so nothing below it is looked up.
+    std::uint64_t folders_to_make(const std::string& dest, bool all_new) const;
+    // kB in all: the files, and a fragment for each of `folders` folders made.
+    double total_kb(std::uint64_t folders) const;
+    double total_kb(const std::string& dest, bool all_new) const; // with folders_to_make(dest, all_new)
 
 private:
     std::uint64_t frag;             // bytes per fragment

@@ -212,26 +212,49 @@ void make_dir_error(std::string path, int err)
                    "Install Path:" + path, t_alert, "utils", 177);
 }
 
-// Walks up to the nearest entry that is there: a file on the way is a parent
-// that can hold no folder; a folder there tells the file system's mount flags.
+namespace {
+
+// What INSTALL would meet in the nearest folder of the destination that is
+// there, as the effective user, the one INSTALL's own calls are checked for:
+// a folder it may not make entries in fails the first folder INSTALL makes.
+int nearest_folder_err(const std::string& folder, const struct stat& st)
+{
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    struct statvfs fs;
+    if (statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY)) return EROFS;
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+    const int err = errno;
+    return err == EACCES || err == EPERM || err == EROFS ? err : 0;
+}
+
+} // namespace
+
+// Climbs to the nearest entry that is there: a file on the way is a parent
+// that can hold no folder, a level this user may not look into cannot be
+// made below either; a folder there is judged by nearest_folder_err.
 int ENG_dest_write_err(const std::string& folder)
 {
-    std::string probe = folder;
-    while (probe.size() > 1 && probe.back() == '/') probe.pop_back();
-    while (!probe.empty()) {
+    int err = 0;
+    const auto judged = [&err](const std::string& level) {
         struct stat st;
-        if (stat(probe.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-            struct statvfs fs;
-            return statvfs(probe.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) ? EROFS : 0;
+        if (stat(level.c_str(), &st) == 0) {
+            err = nearest_folder_err(level, st);
+            return true;
         }
-        if (errno == ENOTDIR) return ENOTDIR;
-        if (errno != ENOENT) return 0; // not ours to judge: INSTALL will say what it meets
-        const std::size_t slash = probe.rfind('/');
-        if (slash == std::string::npos) return 0;
-        probe.resize(slash > 0 ? slash : 1);
-    }
-    return 0;
+        if (errno == ENOENT) return false; // not there: its parent is asked
+        // Any other answer ends the climb; only these are ours to judge,
+        // the rest INSTALL will say as it meets them.
+        err = errno == ENOTDIR || errno == EACCES ? errno : 0;
+        return true;
+    };
+    IO_nearest_existing(folder, judged);
+    return err;
+}
+
+int ENG_install_write_err()
+{
+    if (!examined_folder.writes || dest_dir_path.empty()) return 0;
+    return ENG_dest_write_err(dest_dir_path);
 }
 
 progress_frame dir_progress_geometry(float lo, float value, float hi, int phase, const std::string& line1,

@@ -26,10 +26,16 @@ void make_dir_error(std::string path, int err); // the folder alert; returns whe
 extern const char* const make_dir_failure;
 std::string make_dir_error_line(int err);
 // The errno an INSTALL into folder (ending in '/') would meet for certain,
-// judged without making anything: ENOTDIR when folder or one of its parents
-// is there but is not a folder, EROFS when the nearest folder there is on a
-// file system mounted read-only; 0 when neither (or when nothing answers).
+// judged without making anything, on the nearest level of it that is there:
+// ENOTDIR when that is not a folder, or a parent on the way is a file; EACCES
+// when this user may not look into a parent, or may not make entries in the
+// folder (write and search for the effective user); EROFS when the folder is
+// on a file system mounted read-only; 0 when none (or when nothing answers).
 int ENG_dest_write_err(const std::string& folder);
+// What INSTALL into dest_dir_path would meet now: ENG_dest_write_err when the
+// last examination found anything for it to write (examined_folder.writes),
+// else 0: a run that makes, installs and deletes nothing writes nowhere.
+int ENG_install_write_err();
 
 // Geometry and texts of one progress picture for a window of x_res x y_res pixels;
 // line3 cut to text_keep_bytes (UTL_cut_text).

@@ -51,12 +51,13 @@ extern std::set<std::string> deleted_files;  // folders touched by deletions, ea
 // The product folder as the last examination of the disk found it; written by
 // read_directory, read by make_dirs, which refuses to install into a folder
 // that was renamed or replaced since (another installer's run in between),
-// and by the main screen, which tells before INSTALL what it would meet.
+// and by the main screen, which tells before INSTALL what it would meet
+// (ENG_install_write_err).
 struct examined_folder_struct {
     int existed = 0;       // flag: dest_dir_path was a folder when examined
     std::uint64_t dev = 0; // its device and inode then
     std::uint64_t ino = 0;
-    int write_err = 0;     // errno an INSTALL into it would meet (ENG_dest_write_err); 0 none
+    int writes = 0;        // flag: INSTALL would write there: a folder to make, a file to install or delete
 };
 extern examined_folder_struct examined_folder;
 

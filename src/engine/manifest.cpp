@@ -4,6 +4,7 @@
 //   read_directory: header, body, disk examination
 #include "engine/manifest.h"
 
+#include "engine/decisions.h"
 #include "engine/dest_state.h"
 #include "engine/disk_need.h"
 #include "engine/folders.h"
@@ -117,7 +118,6 @@ void take_entry(file_version_struct&& v, bool sizes_usable, std::string& previou
 void remember_examined_folder()
 {
     examined_folder = examined_folder_struct{};
-    if (!dest_dir_path.empty()) examined_folder.write_err = ENG_dest_write_err(dest_dir_path);
     struct stat st;
     if (dest_dir_path.empty() || stat(dest_dir_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     examined_folder.existed = 1;
@@ -139,8 +139,9 @@ void account(size_t i, disk_need_class& need)
 {
     file_version_struct& v = ENG_current_version(static_cast<int>(i));
     v.up_to_date = v.sig_have != sig_unreadable && v.sig_want == v.sig_have;
+    if (!ENG_current_wanted(static_cast<int>(i)) || !ENG_acts_on(v)) return;
+    examined_folder.writes = 1; // a file to install or to delete
     if (v.sig_want == sig_gone || v.up_to_date) return;
-    if (!ENG_current_wanted(static_cast<int>(i))) return;
     stg.download_kb += v.download_kb;
     stg.disk_kb += v.disk_kb;
     const std::size_t top = v.path.find('/'); // the top folder is not on the disk (trim_dest_folder)
@@ -198,7 +199,9 @@ void examine_disk(const std::string& title)
         for (; handed < count && handed < i + ahead; ++handed) hand_out(pool, handed, count, step, title);
         account_for(pool, i, need);
     }
-    stg.disk_need_kb = need.total_kb(dest_dir_path, nothing_there);
+    const std::uint64_t folders = need.folders_to_make(dest_dir_path, nothing_there);
+    stg.disk_need_kb = need.total_kb(folders);
+    if (folders > 0) examined_folder.writes = 1;
 }
 
 } // namespace

@@ -127,12 +127,14 @@ void size_summary()
     ins_screen.tot_availabl = INS_screen_ops().free_kb(dest_dir_path);
     if (stg.dir_phase != dir_fetch && ins_screen.tot_disk_req != 0)
         set_size_str(static_cast<float>(ins_screen.tot_disk_req), &ins_screen.tot_disk_req_str);
-    const int dest_err = examined_folder.write_err;
+    // Judged afresh, as the free space is: a remount or a permission the
+    // user mended shows without choosing the folder again.
+    ins_screen.dest_err = INS_screen_ops().install_write_err();
     ins_screen.block = INS_size_summary({stg.dir_phase, ins_screen.tot_disk_req, ins_screen.tot_disk_room,
-                                        ins_screen.tot_availabl, install_name, dest_err});
+                                        ins_screen.tot_availabl, install_name, ins_screen.dest_err});
     if (stg.dir_phase == dir_ready) {
         ins_screen.disk_space_avail = INS_space_is_there(ins_screen.tot_disk_room, ins_screen.tot_availabl);
-        ins_screen.dest_writable = dest_err == 0;
+        ins_screen.dest_writable = ins_screen.dest_err == 0;
     }
 }
 
@@ -183,18 +185,17 @@ void message_panel_and_bar(bool progress_shown)
 
 // What the picture shows of the screen's state. Some of it changes in the
 // middle of a pass, after parts of the picture were drawn from it: the
-// verdict on the free space comes after INSTALL, and a command's dialogs
-// return into the pass that pressed it.
+// verdicts on the free space and on writing come after INSTALL, and a
+// command's dialogs return into the pass that pressed it.
 struct screen_state {
-    int server_count, dir_phase, run_phase, net_retry, install_error, space, complete, informed;
+    int server_count, dir_phase, run_phase, net_retry, install_error, space, writable, complete, informed;
     std::string destination, set_name;
-    bool operator==(const screen_state& o) const
+    auto fields() const
     {
-        return std::tie(server_count, dir_phase, run_phase, net_retry, install_error, space, complete, informed,
-                        destination, set_name) == std::tie(o.server_count, o.dir_phase, o.run_phase, o.net_retry,
-                                                           o.install_error, o.space, o.complete, o.informed,
-                                                           o.destination, o.set_name);
+        return std::tie(server_count, dir_phase, run_phase, net_retry, install_error, space, writable, complete,
+                        informed, destination, set_name);
     }
+    bool operator==(const screen_state& o) const { return fields() == o.fields(); }
 };
 
 screen_state state_now()
@@ -205,14 +206,15 @@ screen_state state_now()
             stg.net_retry,
             stg.install_error,
             ins_screen.disk_space_avail,
+            ins_screen.dest_writable,
             ins_screen.run_complete,
             ins_screen.informed,
             dest_dir_path,
             install_name};
 }
 
-// The free space is the one thing on a still screen that changes without
-// the user: its text (and whether INSTALL is live) are looked at again.
+// The free space changes on a still screen without the user: its text (and
+// whether INSTALL is live) are looked at again.
 int free_space_unchanged()
 {
     const double now_kb = INS_screen_ops().free_kb(dest_dir_path);
@@ -221,6 +223,13 @@ int free_space_unchanged()
     set_size_str(static_cast<float>(ins_screen.tot_availabl), &shown_str);
     return now_str == shown_str && INS_space_is_there(ins_screen.tot_disk_room, now_kb) ==
                                        INS_space_is_there(ins_screen.tot_disk_room, ins_screen.tot_availabl);
+}
+
+// So does what INSTALL would meet in the destination (a remount, a
+// permission given or taken), and with it the summary's lines and INSTALL.
+int destination_unchanged()
+{
+    return free_space_unchanged() && INS_screen_ops().install_write_err() == ins_screen.dest_err;
 }
 
 // Waiting for a disc, the screen is the same picture until one is accepted:
@@ -249,7 +258,7 @@ void pace_frames(const screen_state& drawn_from)
     // The completion alert comes with the next frame, which must not wait.
     if (ins_screen.run_complete && !ins_screen.informed) return fpace.busy();
     fpace.hold_still();
-    if (stg.run_phase == run_idle && !stg.net_retry) fpace.probe(free_space_unchanged);
+    if (stg.run_phase == run_idle && !stg.net_retry) fpace.probe(destination_unchanged);
 }
 
 } // namespace

@@ -18,6 +18,7 @@ struct screen_ops {
     int (*read_directory)(const std::string& manifest, std::string title); // the new dir phase
     void (*completion_alert)();                                  // the once-per-run notice
     double (*free_kb)(const std::string& folder);                // INS_free_kb
+    int (*install_write_err)();                                  // ENG_install_write_err
 };
 
 // The operations in force; never null members.

@@ -29,8 +29,9 @@ struct ins_screen_struct {
     run_figures figures;           // the run's counters after the last install step, taken before
                                    // the end of a run resets the streams: the last frame shows them
     int disk_space_avail = 1;      // flag: the destination has room; INSTALL is live only then
-    int dest_writable = 1;         // flag: the examination found nothing that INSTALL would fail
-                                   // on at once (examined_folder.write_err); INSTALL is live only then
+    int dest_err = 0;              // errno INSTALL would meet in the destination, as last shown
+                                   // (ENG_install_write_err); 0 none
+    int dest_writable = 1;         // flag: dest_err is 0 for the examined folder; INSTALL is live only then
     int run_complete = 0;          // flag: the last run ended without an error; a new run clears it
     int informed = 0;              // flag: this completed run's alert was shown
     int paths_built = 0;           // flag: `paths` names the accepted install set

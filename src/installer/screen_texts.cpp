@@ -133,8 +133,11 @@ message_block INS_progress_texts(const progress_inputs& in)
     set_size_str(static_cast<float>(in.disk_kb_done), &done_str);
     flt_to_str(100.0f * fraction, &percent, 3, 1, 0);
     b.line[0].text = file_action_line(in.file_action, in.file_name);
+    // The total is the files' content, what the count beside it counts; the
+    // Disk Reqmt panel above shows the room they take, most often more: each
+    // figure says which it is.
     b.line[1].text = percent + "% done with the DVD install, having installed " + done_str + " of " + in.need_str +
-                     " for the DVD install.";
+                     " of file content for the DVD install.";
     b.line[2].text = INS_time_left_line(in, fraction);
     return b;
 }

@@ -5,6 +5,7 @@
 #include "engine/install_records.h"
 #include "engine/manifest.h"
 #include "engine/product_lock.h"
+#include "engine/decisions.h"
 #include "engine/stg.h"
 
 #include <sys/mount.h>
@@ -13,10 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -24,6 +28,15 @@ bool is_dir(const std::string& p)
 {
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Every entry below folder, sorted: what a run made shows as a difference.
+std::vector<std::string> tree_listing(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 class Folders : public engine_fixture {
@@ -114,7 +127,7 @@ TEST_F(Folders, WhatAnInstallWouldMeetIsKnownFromTheExaminationAndIsWhatItsAlert
         alerts.alerts().clear();
         dest_dir_path = r.dest;
         ASSERT_EQ(read_directory(manifest, "t"), dir_ready);
-        EXPECT_EQ(examined_folder.write_err, r.err);
+        EXPECT_EQ(ENG_install_write_err(), r.err);
         EXPECT_EQ(make_dirs(), r.err == 0 ? 1 : 0);
         ENG_unlock_product_folder();
         if (r.err == 0) {
@@ -127,14 +140,21 @@ TEST_F(Folders, WhatAnInstallWouldMeetIsKnownFromTheExaminationAndIsWhatItsAlert
     }
 }
 
-// A file system mounted read-only, in a child with a mount namespace of its own.
-TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationAndIsWhatItsAlertSays)
+// A file system mounted read-only, in a child with a mount namespace of its
+// own: known from the examination where INSTALL would write (a folder still
+// to make, an empty one to fill), and what the folder alert then says. A
+// product already up to date there is no error: INSTALL writes nothing in it,
+// and its lock (flock on the folder) holds on a read-only mount.
+TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationWhereInstallWouldWrite)
 {
     if (geteuid() != 0 || std::system("unshare -m --propagation private true 2>/dev/null") != 0)
         GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
-    const std::string frozen = tmp / "frozen/";
+    const std::string frozen = tmp / "frozen/", current = frozen + "Current/";
     std::filesystem::create_directories(frozen + "Skylume");
-    const std::string manifest = write_manifest("DIR Top/x/\nFILE 0 0 0 1 1 A y.txt\n");
+    std::filesystem::create_directories(current + "x");
+    write_file(current + "x/y.txt", "abc");
+    for (const char* f : fixed_folders) std::filesystem::create_directories(current + f);
+    const std::string manifest = write_manifest(std::string("DIR Top/x/\nFILE 0 0 0 1 1 ") + md5_abc + " y.txt\n");
     xer.flush();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -144,18 +164,21 @@ TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationAndIsWhatItsAlertSay
             mount(frozen.c_str(), frozen.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
             mount(nullptr, frozen.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
             failed = 2;
-            for (const std::string& dest : {frozen + "Skylume/", frozen + "New/"}) {
+            for (const std::string& dest : {frozen + "Skylume/", frozen + "New/", current}) {
+                const int err = dest == current ? 0 : EROFS;
                 dest_dir_path = dest;
                 alerts.alerts().clear();
-                if (read_directory(manifest, "t") != dir_ready || examined_folder.write_err != EROFS) break;
+                if (read_directory(manifest, "t") != dir_ready || ENG_install_write_err() != err) break;
                 ++failed;
-                if (make_dirs() != 0 || alerts.alerts().size() != 1u ||
-                    alerts.alerts()[0].lines.l2 != make_dir_error_line(EROFS))
-                    break;
+                const int made = make_dirs();
+                const bool alert_as_said = err == 0 ? alerts.alerts().empty()
+                                                    : alerts.alerts().size() == 1u &&
+                                                          alerts.alerts()[0].lines.l2 == make_dir_error_line(err);
+                if (made != (err == 0 ? 1 : 0) || !alert_as_said) break;
                 ENG_unlock_product_folder();
                 ++failed;
             }
-            if (failed == 6) failed = 0;
+            if (failed == 8) failed = 0;
         }
         xer.flush();
         _exit(failed);
@@ -164,8 +187,111 @@ TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationAndIsWhatItsAlertSay
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no read-only mount; 2, 4: not known from the examination; 3, 5: "
-                                          "not what the alert says";
+                                          "not what the alert says; 6: the current product refused; 7: its "
+                                          "INSTALL refused";
     EXPECT_EQ(ENG_dest_write_err(frozen + "Skylume/"), 0) << "read-only outside the child";
+}
+
+// INSTALL writes in the destination only where the examination found
+// something for it to do: a folder to make, a file to install or to delete.
+// A product already up to date is left as it is: INSTALL makes nothing there.
+TEST_F(Folders, TheExaminationKnowsWhetherInstallWouldWrite)
+{
+    const std::string manifest = write_manifest(std::string("DIR Top/\n") + "FILE 0 0 0 1 1 " + md5_abc +
+                                                " x/current.txt\nFILE 0 0 0 1 1 " + md5_abc +
+                                                " x/old.txt\nFILE 0 0 0 0 0 GONE x/old.txt\n");
+    const auto up_to_date = [&] {
+        std::filesystem::remove_all(product);
+        put_file("x/current.txt", "abc");
+        for (const char* f : fixed_folders) std::filesystem::create_directories(product + f);
+    };
+    struct row {
+        const char* name;
+        std::function<void()> change;
+        int writes;
+    } rows[] = {
+        {"up to date", [] {}, 0},
+        {"a fixed folder missing", [&] { std::filesystem::remove(product + "Output/movies"); }, 1},
+        {"a file changed", [&] { put_file("x/current.txt", "hello\n"); }, 1},
+        {"a file missing, its folder too", [&] { std::filesystem::remove_all(product + "x"); }, 1},
+        {"a file no longer wanted, there", [&] { put_file("x/old.txt", "abc"); }, 1},
+        {"the product folder missing", [&] { std::filesystem::remove_all(product); }, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        up_to_date();
+        r.change();
+        const std::vector<std::string> before = tree_listing(tmp.path());
+        dest_dir_path = product;
+        ASSERT_EQ(read_directory(manifest, "t"), dir_ready);
+        EXPECT_EQ(examined_folder.writes, r.writes);
+        if (r.writes) continue;
+        ASSERT_EQ(make_dirs(), 1);
+        ENG_unlock_product_folder();
+        EXPECT_EQ(tree_listing(tmp.path()), before) << "INSTALL made something";
+        ASSERT_EQ(choose_files(), 1);
+        for (const file_history_struct& h : sim_info)
+            EXPECT_FALSE(h.versions.back().want_install || h.versions.back().want_delete) << h.versions.back().path;
+    }
+}
+
+// As a user who is not root: a destination in a folder that user may not
+// write, or below one they may not look into, is known from the examination,
+// and it is what the folder alert then says; one in their own folder is not.
+// The engine runs in a child that has become that user.
+TEST_F(Folders, AFolderTheUserMayNotWriteIsKnownFromTheExaminationAsThatUser)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    namespace fs = std::filesystem;
+    const std::string locked = tmp / "locked/", hidden = tmp / "hidden/", own = tmp / "own/";
+    fs::permissions(tmp.path(), fs::perms(0755)); // the test's own folder: that user passes through it
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms(0755));
+    fs::create_directories(hidden);
+    fs::permissions(hidden, fs::perms(0700));
+    fs::create_directories(own);
+    ASSERT_EQ(chown(own.c_str(), other_uid, other_gid), 0);
+    const std::string manifest = write_manifest(std::string("DIR Top/x/\nFILE 0 0 0 1 1 ") + md5_abc + " y.txt\n");
+    struct row {
+        std::string dest;
+        int err;
+    } rows[] = {
+        {locked + "Skylume/", EACCES}, // the default /Skylume/ for everyone but root
+        {locked, EACCES},              // a product folder of root's
+        {hidden + "Skylume/", EACCES},
+        {own + "Skylume/", 0},
+    };
+    xer.flush();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // exit status: 0 all held, else 1 + 3 x the row + the check that failed
+        if (!become_other_user()) _exit(1);
+        int failed = 2;
+        for (const row& r : rows) {
+            dest_dir_path = r.dest;
+            alerts.alerts().clear();
+            if (read_directory(manifest, "t") != dir_ready || ENG_install_write_err() != r.err) break;
+            ++failed;
+            const int made = make_dirs();
+            const bool alert_as_said = r.err == 0 ? alerts.alerts().empty()
+                                                  : alerts.alerts().size() == 1u &&
+                                                        alerts.alerts()[0].lines.l1 == make_dir_failure &&
+                                                        alerts.alerts()[0].lines.l2 == make_dir_error_line(r.err);
+            if (made != (r.err == 0 ? 1 : 0) || !alert_as_said) break;
+            ENG_unlock_product_folder();
+            failed += 2;
+        }
+        xer.flush();
+        _exit(failed == 14 ? 0 : failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: could not become the other user; 2 + 3 x row: not known from the "
+                                          "examination; 3 + 3 x row: not what the alert says";
+    EXPECT_TRUE(fs::is_directory(own + "Skylume/Output/FMS plans")) << "the user's own folder was not filled";
+    EXPECT_FALSE(fs::exists(locked + "Skylume"));
+    EXPECT_EQ(ENG_dest_write_err(locked + "Skylume/"), 0) << "root may write there";
 }
 
 // A destination the file layer cannot use would have every file examined as

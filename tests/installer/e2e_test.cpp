@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -696,26 +697,53 @@ bool third_line_red(const e2e_screen& s)
     return red > 30;
 }
 
+// The ready screen with INSTALL refused and the reason in red below it.
+bool refused_with_reason(e2e_session& x)
+{
+    const e2e_screen s = x.grab();
+    return e2e_install_refused(s) && third_line_red(s);
+}
+
+// The installer with -path folder, which is mounted read-only in the
+// installer's own mount namespace: the mount ends with it.
+std::vector<std::string> on_read_only_mount(const std::string& folder)
+{
+    const std::string read_only = "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
+                                  "exec \"$2\" -path \"$1\" --pref:_log_actions=1";
+    return {"unshare", "-m", "--propagation", "private", "sh", "-c", read_only, "sh", folder, e2e_installer_exe()};
+}
+
+bool read_only_mounts_allowed()
+{
+    return geteuid() == 0 && std::system("unshare -m --propagation private true 2>/dev/null") == 0;
+}
+
+// The message block and the status line, as pixels: how a run ended.
+std::vector<unsigned> run_outcome(const e2e_screen& s)
+{
+    std::vector<unsigned> px;
+    for (const auto& [x0, y0, x1, y1] : {std::array<int, 4>{135, 32, 1015, 72}, std::array<int, 4>{140, 605, 925, 630}})
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) px.push_back(s.at(x, y));
+    return px;
+}
+
 // A destination INSTALL cannot write to: an installed product on a read-only
 // file system, or a regular file given as -path. The ready screen says so
 // with the folder alert's own reason and draws INSTALL red; a press on it
 // does nothing, and nothing changes.
 TEST_F(EndToEnd, TheReadyScreenTellsWhenInstallCannotWriteToTheDestination)
 {
-    if (geteuid() != 0 || std::system("unshare -m --propagation private true 2>/dev/null") != 0)
+    if (!read_only_mounts_allowed())
         GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
     const std::string frozen = tmp / "frozen/", a_file = tmp / "a_file";
     ASSERT_TRUE(copy_tree(sample.update_product, frozen));
     write_file(a_file, "not a folder\n");
-    // The read-only mount lives in the installer's own mount namespace and ends with it.
-    const std::string read_only = "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && "
-                                  "exec \"$2\" -path \"$1\" --pref:_log_actions=1";
     struct refused_case {
         const char* tag;
         std::vector<std::string> argv;
     } cases[] = {
-        {"read_only_",
-         {"unshare", "-m", "--propagation", "private", "sh", "-c", read_only, "sh", frozen, e2e_installer_exe()}},
+        {"read_only_", on_read_only_mount(frozen)},
         {"regular_file_", {e2e_installer_exe(), "-path", a_file, "--pref:_log_actions=1"}},
     };
     for (const refused_case& c : cases) {
@@ -723,11 +751,7 @@ TEST_F(EndToEnd, TheReadyScreenTellsWhenInstallCannotWriteToTheDestination)
         fs::remove_all(home);
         fs::create_directories(home);
         x.start(sample.root, home, c.argv);
-        const auto refused_with_reason = [&] {
-            const e2e_screen s = x.grab();
-            return e2e_install_refused(s) && third_line_red(s);
-        };
-        ASSERT_TRUE(x.wait_for(180, refused_with_reason, "the ready screen with INSTALL refused"))
+        ASSERT_TRUE(x.wait_for(180, [&] { return refused_with_reason(x); }, "the ready screen with INSTALL refused"))
             << said();
         x.shoot(std::string(c.tag) + "ready");
         EXPECT_FALSE(x.main_screen_ready()) << "INSTALL offered";
@@ -755,6 +779,113 @@ TEST_F(SmallDestination, RoomForTheContentButNotItsPagesRefusesTheInstall)
     start_on_tmpfs((fresh.listed_kb + fresh.pages_kb) / 2 / 4 * 4, "");
     expect_refused();
     EXPECT_FALSE(fs::exists(out + "/Skylume")) << "the product folder was made";
+}
+
+// An up-to-date copy on a read-only file system: INSTALL writes nothing
+// there (no folder to make, no file to install or delete; the folder's lock
+// holds on a read-only mount), so the ready screen offers it, and the run ends
+// as it does on the same copy writable: complete, and nothing changed.
+TEST_F(EndToEnd, AnUpToDateCopyOnAReadOnlyFileSystemIsOfferedAndEndsAsWhenWritable)
+{
+    if (!read_only_mounts_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
+    const std::string current = tmp / "current/";
+    ASSERT_TRUE(copy_tree(sample.fresh_expected, current));
+    struct up_to_date_case {
+        const char* tag;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {"writable_", {e2e_installer_exe(), "-path", current, "--pref:_log_actions=1"}},
+        {"read_only_", on_read_only_mount(current)},
+    };
+    std::vector<unsigned> outcome[2];
+    for (int i = 0; i < 2; ++i) {
+        const up_to_date_case& c = cases[i];
+        SCOPED_TRACE(c.tag);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        x.start(sample.root, home, c.argv);
+        ASSERT_TRUE(x.wait_for(180, [&] { return x.main_screen_ready(); }, "the ready screen offering INSTALL"))
+            << said();
+        x.shoot(std::string(c.tag) + "ready");
+        x.press(at_install);
+        ASSERT_TRUE(x.wait_for(60, [&] { return x.sub_window_open(); }, "the licence window")) << said();
+        x.press(at_agree);
+        answer_alert(std::string(c.tag) + "completion_alert");
+        ASSERT_TRUE(x.wait_for(60, [&] { return x.exit_offered(); }, "EXIT offered"));
+        const e2e_screen end = x.grab();
+        outcome[i] = run_outcome(end);
+        EXPECT_FALSE(third_line_red(end)) << "the run failed";
+        exit_with_status_zero(std::string(c.tag) + "complete");
+        const std::string text = log();
+        for (const char* act : {"EXPANDING", "DELETING", "Could not"})
+            EXPECT_EQ(text.find(act), std::string::npos) << act << "\n" << text;
+    }
+    EXPECT_TRUE(outcome[0] == outcome[1]) << "the read-only run ended otherwise than the writable one";
+    expect_tree(sample.fresh_expected, current);
+}
+
+// A cause the user mends shows on the ready screen without DESTINATION
+// pressed again: an older copy on a read-only mount is refused, and its
+// remount read-write (in the installer's own mount namespace) turns INSTALL
+// green at the screen's next look, with no input.
+TEST_F(EndToEnd, ARemountReadWriteShowsOnTheReadyScreenWithoutInput)
+{
+    if (!read_only_mounts_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
+    const std::string frozen = tmp / "frozen/";
+    ASSERT_TRUE(copy_tree(sample.update_product, frozen));
+    x.start(sample.root, home, on_read_only_mount(frozen));
+    ASSERT_TRUE(x.wait_for(180, [&] { return refused_with_reason(x); }, "the ready screen with INSTALL refused"))
+        << said();
+    x.shoot("read_only");
+    const std::string remount =
+        "nsenter -t " + std::to_string(x.pid()) + " -m mount -o remount,bind,rw '" + frozen + "'";
+    ASSERT_EQ(std::system(remount.c_str()), 0) << remount;
+    ASSERT_TRUE(x.wait_for(30, [&] { return x.main_screen_ready(); }, "INSTALL offered after the remount"))
+        << said();
+    x.shoot("remounted");
+    EXPECT_FALSE(third_line_red(x.grab()));
+    x.press(at_exit);
+    ASSERT_TRUE(x.wait_end(60));
+    EXPECT_EQ(x.exit_status(), 0);
+    expect_tree(sample.update_product, frozen);
+}
+
+// Run as a user who is not root, with -path in a root-owned 0755 folder (as
+// the default /Skylume/ is for everyone but root): the ready screen refuses
+// it, INSTALL red and the folder alert's lines in red below, and INSTALL
+// does nothing. The folder given to the user shows with no input, and
+// INSTALL then installs there.
+TEST_F(EndToEnd, AsAnotherUserAFolderItMayNotWriteIsRefusedUntilItMay)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to start the installer as another user";
+    fs::permissions(tmp.path(), fs::perms(0755)); // the test's own folder: that user reaches the disc in it
+    ASSERT_EQ(chown(home.c_str(), other_uid, other_gid), 0);
+    const std::string locked = tmp / "locked/";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms(0755));
+    dest = locked + "Skylume/";
+    renamed = locked + sample.set_name + "/";
+    x.as_other_user = true;
+    start(sample.root);
+    ASSERT_TRUE(x.wait_for(180, [&] { return refused_with_reason(x); }, "the ready screen with INSTALL refused"))
+        << said();
+    x.shoot("refused");
+    x.press(at_install);
+    EXPECT_FALSE(x.wait_for(3, [&] { return x.sub_window_open(); })) << "INSTALL went on";
+    EXPECT_TRUE(x.install_refused());
+
+    ASSERT_EQ(chown(locked.c_str(), other_uid, other_gid), 0); // the folder given to the user
+    ASSERT_TRUE(x.wait_for(30, [&] { return x.main_screen_ready(); }, "INSTALL offered once the user may write"))
+        << said();
+    x.shoot("offered");
+    x.press(at_install);
+    ASSERT_TRUE(x.wait_for(60, [&] { return x.sub_window_open(); }, "the licence window"));
+    x.press(at_agree);
+    complete_and_exit();
+    expect_tree(sample.fresh_expected, renamed);
+    struct stat st;
+    ASSERT_EQ(stat(renamed.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other_uid) << "not installed as the other user";
 }
 
 } // namespace

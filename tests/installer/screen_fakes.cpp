@@ -61,6 +61,7 @@ int fake_read(const std::string& manifest, std::string)
 }
 void fake_alert() { note("completion_alert"); }
 double fake_free(const std::string&) { return s->free; }
+int fake_write_err() { return s->write_err; }
 
 } // namespace
 
@@ -68,7 +69,7 @@ screen_fakes::screen_fakes(screen_script& script)
 {
     s = &script;
     previous = INS_set_screen_ops({fake_pick, fake_reset, fake_make, fake_eula, fake_choose, fake_grab, fake_prefs,
-                                   fake_url, fake_read, fake_alert, fake_free});
+                                   fake_url, fake_read, fake_alert, fake_free, fake_write_err});
 }
 
 screen_fakes::~screen_fakes()

@@ -24,6 +24,7 @@ struct screen_script {
     void (*on_read)() = nullptr; // inside read_directory, as its progress pictures are
     void (*on_reset)() = nullptr; // inside reset_streams, as the streams' files are closed
     double free = 4700000; // kB free on every destination
+    int write_err = 0;     // errno INSTALL would meet in every destination
 };
 
 // Installs the fakes over `script` for its lifetime.

@@ -44,6 +44,14 @@ protected:
         mnw.mouse_down = 0; // a press lasts one frame
         return draw_recorder::text();
     }
+    // A fresh ready screen whose installation brings content kB that take room kB on the disk.
+    void ready_with(double content, double room)
+    {
+        fresh_screen();
+        screen_ready();
+        stg.disk_kb = content;
+        stg.disk_need_kb = room;
+    }
     void press(float x, float y)
     {
         mnw.mouse_x = x;
@@ -128,7 +136,8 @@ TEST_F(ScreenLayout, Installing)
               top("DVD: Skylume 9.70", "250.0 Meg", false) +
                   "string c46 at 154,615 wrap 700 font 100 align 0 'OK I am installing this now...'\n" + buy_exit +
                   bottom("Reading and installing file a.txt.zip.",
-                         "30.0% done with the DVD install, having installed 12.0 Meg of 40.0 Meg for the DVD install.",
+                         "30.0% done with the DVD install, having installed 12.0 Meg of 40.0 Meg "
+                         "of file content for the DVD install.",
                          "About 5 minutes left in the install, installing at 120 kilobytes/second.") +
                   "frame1 5 centre 264,15 width 264 c0\n");
     EXPECT_EQ(script.log.size(), 4u); // the slice's steps on the stepped clock
@@ -154,7 +163,8 @@ TEST_F(ScreenLayout, TheFrameThatEndsTheRunShowsItsFinishedFigures)
               top("DVD: Skylume 9.70", "250.0 Meg", false) +
                   "string c46 at 154,615 wrap 700 font 100 align 0 'OK I am installing this now...'\n" + buy_exit +
                   bottom("Reading and installing file z.txt.zip.",
-                         "100.0% done with the DVD install, having installed 40.0 Meg of 40.0 Meg for the DVD install.",
+                         "100.0% done with the DVD install, having installed 40.0 Meg of 40.0 Meg "
+                         "of file content for the DVD install.",
                          "About 0 seconds left in the install, installing at 400 kilobytes/second.") +
                   "frame1 5 centre 574,15 width 884 c0\n");
     EXPECT_EQ(script.log, (std::vector<std::string>{"grab_files", "reset_streams"}));
@@ -264,36 +274,49 @@ TEST_F(ScreenLayout, ARedInstallButtonDoesNothing)
     EXPECT_TRUE(script.log.empty());
 }
 
-// A folder the examination found INSTALL cannot write to: the summary says
-// what the folder alert would, and INSTALL is red and does nothing, as for
-// too little room. Another folder, examined afresh, makes it live again.
-TEST_F(ScreenLayout, AFolderInstallCannotWriteToTurnsInstallRed)
-{
-    screen_ready();
-    examined_folder.write_err = EROFS;
-    frame();
-    EXPECT_EQ(ins_screen.dest_writable, 0);
-    const std::string drawn = frame();
-    EXPECT_NE(drawn.find("string c46 at 144,48 wrap 9999 font 100 align 0 'I am unable to install or update "
-                         "Skylume. An error occurred while creating new folders. Make sure you are installing to a "
-                         "directory that you have access to!'\n"
-                         "string c1 at 144,38 wrap 9999 font 100 align 0 'Error: The destination file system is "
-                         "read-only'\n"),
-              std::string::npos)
-        << drawn;
-    press(460, 85);
-    frame();
-    EXPECT_TRUE(script.log.empty()) << "INSTALL went on";
+std::string drawn_at(const std::string& drawn, const std::string& at);
 
-    script.on_read = [] { examined_folder.write_err = 0; };
-    press(73, 89); // DESTINATION: the new folder is examined in the same frame
-    frame();
-    EXPECT_EQ(ins_screen.dest_writable, 1);
-    script.log.clear();
-    press(460, 85);
-    frame();
-    ASSERT_FALSE(script.log.empty());
-    EXPECT_EQ(script.log.front(), "reset_streams");
+// A folder INSTALL cannot write to: the summary says what the folder alert
+// would, and INSTALL is red and does nothing, as for too little room. The
+// cause mended (a remount, a permission) shows at the next frame, with no
+// DESTINATION pressed: the folder is judged afresh, as the free space is.
+TEST_F(ScreenLayout, AFolderInstallCannotWriteToTurnsInstallRedUntilMended)
+{
+    struct row {
+        int err;
+        const char* line3;
+    } rows[] = {
+        {EROFS, "Error: The destination file system is read-only"},
+        {EACCES, "Error: Permission denied. Perhaps you do not have access to a directory or file system"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line3);
+        fresh_screen();
+        screen_ready();
+        script.log.clear();
+        script.write_err = r.err;
+        frame();
+        EXPECT_EQ(ins_screen.dest_writable, 0);
+        const std::string drawn = frame();
+        EXPECT_NE(drawn.find("string c46 at 144,48 wrap 9999 font 100 align 0 'I am unable to install or update "
+                             "Skylume. An error occurred while creating new folders. Make sure you are installing "
+                             "to a directory that you have access to!'\n"
+                             "string c1 at 144,38 wrap 9999 font 100 align 0 '" + std::string(r.line3) + "'\n"),
+                  std::string::npos)
+            << drawn;
+        press(460, 85);
+        frame();
+        EXPECT_TRUE(script.log.empty()) << "INSTALL went on";
+
+        script.write_err = 0; // mended behind the screen's back
+        frame();
+        EXPECT_EQ(ins_screen.dest_writable, 1);
+        EXPECT_EQ(drawn_at(frame(), "144,38"), "You may install at will.");
+        press(460, 85);
+        frame();
+        ASSERT_FALSE(script.log.empty());
+        EXPECT_EQ(script.log.front(), "reset_streams");
+    }
 }
 
 // The text drawn at (x, y) in the recorded frame; empty when none is.
@@ -342,10 +365,7 @@ TEST_F(ScreenLayout, TheNeedShownIsTheOneTheVerdictWeighs)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        fresh_screen();
-        screen_ready();
-        stg.disk_kb = r.content;
-        stg.disk_need_kb = r.room;
+        ready_with(r.content, r.room);
         script.free = r.free_kb;
         frame();
         mnw.mouse_x = 470, mnw.mouse_y = 85; // over INSTALL: a live one shows its hover look
@@ -362,6 +382,35 @@ TEST_F(ScreenLayout, TheNeedShownIsTheOneTheVerdictWeighs)
         EXPECT_EQ(size_kb(drawn_at(drawn, "954,635")), need_kb) << "the disk requirement panel";
         const bool hover_look = drawn.find("at 450,78 size 83x22 texel 640,143..723,165") != std::string::npos;
         EXPECT_EQ(hover_look, need_kb < free_kb) << "INSTALL is live exactly when the figures say it fits";
+    }
+}
+
+// While installing, the Disk Reqmt panel shows the room the files take (the
+// figure the free space was weighed against) and the progress line counts
+// their content: where the two differ, the line's total says it is the
+// content, so that two totals of the screen never pass for one.
+TEST_F(ScreenLayout, EachTotalOnTheInstallingScreenSaysWhatItCounts)
+{
+    struct row {
+        const char* name;
+        double content, room;
+        const char* panel;
+        const char* total;
+    } rows[] = {
+        {"small files: whole fragments", 13300, 13900, "13.9 Meg", "13.3 Meg of file content"},
+        {"large files: the same figure", 250000, 250000, "250.0 Meg", "250.0 Meg of file content"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ready_with(r.content, r.room);
+        frame();
+        press(460, 85); // INSTALL
+        frame();
+        ASSERT_EQ(stg.run_phase, run_installing);
+        next.disk_kb_done = r.content / 2;
+        const std::string drawn = frame();
+        EXPECT_EQ(drawn_at(drawn, "954,635"), r.panel);
+        EXPECT_EQ(between(drawn_at(drawn, "144,48"), " Meg of ", " for the DVD install."), r.total);
     }
 }
 

@@ -255,9 +255,12 @@ TEST(ProgressTexts, PercentAndSizesOnLineTwo)
         double done;
         const char* text;
     } rows[] = {
-        {2000, " 5.0% done with the DVD install, having installed 2.0 Meg of 40.0 Meg for the DVD install."},
-        {17000, "42.5% done with the DVD install, having installed 17.0 Meg of 40.0 Meg for the DVD install."},
-        {40000, "100.0% done with the DVD install, having installed 40.0 Meg of 40.0 Meg for the DVD install."},
+        {2000, " 5.0% done with the DVD install, having installed 2.0 Meg of 40.0 Meg "
+                "of file content for the DVD install."},
+        {17000, "42.5% done with the DVD install, having installed 17.0 Meg of 40.0 Meg "
+                "of file content for the DVD install."},
+        {40000, "100.0% done with the DVD install, having installed 40.0 Meg of 40.0 Meg "
+                "of file content for the DVD install."},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.done);

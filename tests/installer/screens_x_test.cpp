@@ -51,6 +51,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -387,6 +388,8 @@ TEST_F(XScreens, EveryPhaseOfTheMainScreen)
     EXPECT_TRUE(has_colour_near(idle_shot, 144, 36, 400, 46, {0, 102, 0})); // "You may install at will." in green
 
     stg.run_phase = run_installing;
+    stg.disk_kb = 40000;      // the content, what the progress line counts
+    stg.disk_need_kb = 41200; // the room it takes, which the Disk Reqmt panel shows
     ins_screen.tot_disk_req = 40000;
     ins_screen.tot_disk_req_str = "40.0 Meg";
     sim_info.resize(1000);
@@ -618,6 +621,45 @@ TEST_F(XRest, ReadyScreenDrawsOnlyWhenSomethingChanges)
     script.free = 100; // the disc filled up behind the screen's back
     EXPECT_TRUE(frames_until([&] { return run.frame > hovered; }, show_within))
         << "the free space is looked at again while the screen rests";
+}
+
+// What INSTALL would meet in the destination changes behind a resting
+// screen (a remount, a permission mended or taken away): the once-a-second
+// look finds it, and the screen shows it whole with no input, INSTALL too,
+// which its pass draws before the verdict; then it rests again.
+TEST_F(XRest, AWriteErrorMendedOrMetBehindTheScreenShowsWithoutInput)
+{
+    screen_fakes fakes(script);
+    mnw.cur_wind = win_main;
+    screen_ready();
+    script.write_err = EROFS;
+    peer.move(520, 690); // the pointer's rest starts now: no wake to hide it comes before ten seconds
+    auto refused = [](const std::vector<unsigned>& px) {
+        return !px.empty() && tinted(px, 0, 144, 36, 500, 46) > 20 && install_tinted(px, 0) > 20 &&
+               install_tinted(px, 1) == 0;
+    };
+    auto offered = [](const std::vector<unsigned>& px) {
+        return !px.empty() && tinted(px, 0, 144, 36, 500, 46) == 0 && install_tinted(px, 1) > 20 &&
+               install_tinted(px, 0) == 0;
+    };
+    ASSERT_TRUE(refused(screen_showing(refused))) << "the read-only folder is refused";
+    idle_for(0.2);
+    int drawn = run.frame;
+    EXPECT_LE(idle_for(rest_seconds), rest_iterations);
+    EXPECT_EQ(run.frame, drawn) << "the refusal rests";
+
+    script.write_err = 0; // remounted read-write
+    const std::vector<unsigned> mended = screen_showing(offered);
+    run.save_as = "screen_write_error_mended";
+    fpace.redraw();
+    EXPECT_TRUE(offered(mended)) << "INSTALL and the message block as the remount left them";
+    idle_for(0.2);
+    drawn = run.frame;
+    EXPECT_LE(idle_for(rest_seconds), rest_iterations);
+    EXPECT_EQ(run.frame, drawn) << "then it rests";
+
+    script.write_err = EACCES; // the permission taken away
+    EXPECT_TRUE(refused(screen_showing(refused))) << "the refusal shows without input";
 }
 
 // The reading of the manifest shows pictures of its own in the middle of a

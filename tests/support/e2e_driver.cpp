@@ -112,6 +112,7 @@ void e2e_session::start(const std::string& cwd, const std::string& home, const s
     child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        if (as_other_user && !become_other_user()) _exit(119);
         if (chdir(cwd.c_str()) != 0) _exit(120);
         setenv("HOME", home.c_str(), 1);
         if (!program_display.empty()) setenv("DISPLAY", program_display.c_str(), 1);

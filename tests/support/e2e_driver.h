@@ -65,6 +65,10 @@ public:
     // DISPLAY at all.
     void start(const std::string& cwd, const std::string& home, const std::vector<std::string>& argv,
                bool with_display = true);
+    // start() runs the program as the unprivileged other_uid (testkit.h),
+    // with no groups of root's, when set; the test then gives that user a
+    // way into cwd and a home of its own to write.
+    bool as_other_user = false;
     bool running();
     // What a wait makes of the program ending before its condition held.
     enum class at_end {

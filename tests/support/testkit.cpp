@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,4 +155,10 @@ bool folder_lock_free(const std::string& folder)
     const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
     close(fd);
     return free;
+}
+
+bool become_other_user()
+{
+    return setgroups(0, nullptr) == 0 && setgid(other_gid) == 0 && setuid(other_uid) == 0 && geteuid() == other_uid &&
+           getegid() == other_gid;
 }

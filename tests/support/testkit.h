@@ -100,3 +100,11 @@ std::vector<long long> unnamed_files(int pid, const std::string& folder);
 // Another installer's try for the product folder's lock (flock on its own
 // open of the folder): true when it would get it now.
 bool folder_lock_free(const std::string& folder);
+
+// ---- another user ---------------------------------------------------------------------------
+// The unprivileged user ("nobody") that tests run the engine or the program as.
+constexpr unsigned other_uid = 65534, other_gid = 65534;
+// In a forked child of a test running as root: drops every group and becomes
+// other_uid / other_gid for good. False when any step failed (the child must
+// then not go on as root).
+bool become_other_user();
