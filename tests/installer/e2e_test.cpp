@@ -600,7 +600,8 @@ TEST_F(EndToEnd, ARefusedDestinationIsToldInTheWindowBeforeInstallIsOffered)
 
 // ---- a destination with too little room -------------------------------------------------
 
-bool small_tmpfs_allowed()
+// Root may mount in a private mount namespace of its own: a small tmpfs, a read-only bind mount.
+bool private_mounts_allowed()
 {
     return geteuid() == 0 && std::system("unshare -m --propagation private true 2>/dev/null") == 0;
 }
@@ -678,7 +679,7 @@ protected:
 
 TEST_F(SmallDestination, FullDestinationRefusesTheInstallAndSaysSo)
 {
-    if (!small_tmpfs_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a small tmpfs";
+    if (!private_mounts_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a small tmpfs";
     // Room for the old product and one more MiB, not for the new version's large files.
     start_on_tmpfs(sizes_of(sample.update_product).pages_kb + 1024, sample.update_product);
     expect_refused();
@@ -713,11 +714,6 @@ std::vector<std::string> on_read_only_mount(const std::string& folder)
     return {"unshare", "-m", "--propagation", "private", "sh", "-c", read_only, "sh", folder, e2e_installer_exe()};
 }
 
-bool read_only_mounts_allowed()
-{
-    return geteuid() == 0 && std::system("unshare -m --propagation private true 2>/dev/null") == 0;
-}
-
 // The message block and the status line, as pixels: how a run ended.
 std::vector<unsigned> run_outcome(const e2e_screen& s)
 {
@@ -734,7 +730,7 @@ std::vector<unsigned> run_outcome(const e2e_screen& s)
 // does nothing, and nothing changes.
 TEST_F(EndToEnd, TheReadyScreenTellsWhenInstallCannotWriteToTheDestination)
 {
-    if (!read_only_mounts_allowed())
+    if (!private_mounts_allowed())
         GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
     const std::string frozen = tmp / "frozen/", a_file = tmp / "a_file";
     ASSERT_TRUE(copy_tree(sample.update_product, frozen));
@@ -773,7 +769,7 @@ TEST_F(EndToEnd, TheReadyScreenTellsWhenInstallCannotWriteToTheDestination)
 // not fail part way.
 TEST_F(SmallDestination, RoomForTheContentButNotItsPagesRefusesTheInstall)
 {
-    if (!small_tmpfs_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a small tmpfs";
+    if (!private_mounts_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a small tmpfs";
     const tree_sizes fresh = sizes_of(sample.fresh_expected);
     ASSERT_GT(fresh.pages_kb, fresh.listed_kb * 5 / 4) << "the sample's small files take whole pages";
     start_on_tmpfs((fresh.listed_kb + fresh.pages_kb) / 2 / 4 * 4, "");
@@ -787,7 +783,7 @@ TEST_F(SmallDestination, RoomForTheContentButNotItsPagesRefusesTheInstall)
 // as it does on the same copy writable: complete, and nothing changed.
 TEST_F(EndToEnd, AnUpToDateCopyOnAReadOnlyFileSystemIsOfferedAndEndsAsWhenWritable)
 {
-    if (!read_only_mounts_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
+    if (!private_mounts_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
     const std::string current = tmp / "current/";
     ASSERT_TRUE(copy_tree(sample.fresh_expected, current));
     struct up_to_date_case {
@@ -830,7 +826,7 @@ TEST_F(EndToEnd, AnUpToDateCopyOnAReadOnlyFileSystemIsOfferedAndEndsAsWhenWritab
 // green at the screen's next look, with no input.
 TEST_F(EndToEnd, ARemountReadWriteShowsOnTheReadyScreenWithoutInput)
 {
-    if (!read_only_mounts_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
+    if (!private_mounts_allowed()) GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
     const std::string frozen = tmp / "frozen/";
     ASSERT_TRUE(copy_tree(sample.update_product, frozen));
     x.start(sample.root, home, on_read_only_mount(frozen));
