@@ -82,11 +82,15 @@ cd "$work"
 # A second install over Skylume 10 has nothing to update: the sample disc's
 # older version is the copy to try an update on.
 try_an_update() {
-    echo "To try an update: cp -a \"$work/sample/update_product\" \"$work/Skylume 9\""
-    echo "  then, on your own display, press DESTINATION; in the chooser go into Skylume 9"
-    echo "  (double-click it, or type its name and press Return), then press Select: Select takes"
-    echo "  the folder shown (it becomes Skylume 10, or keeps its name when $work/Skylume 10 is there)"
-    echo "  Without a display the end-to-end tests update it: ctest --preset release -R '^EndToEnd\.Update'"
+    echo "To try an update: rm -rf \"$work/Skylume 9\" && cp -a \"$work/sample/update_product\" \"$work/Skylume 9\""
+    echo "  then, on your own display, press DESTINATION; in the chooser go into Skylume 9: double-click"
+    echo "  its row, or click in the list, type Skylume 9 and press Return (before that click, keys go to"
+    echo "  the File: field); then press Select: Select takes the folder shown (it becomes Skylume 10,"
+    echo "  or keeps its name when $work/Skylume 10 is there)"
+    echo "  Without a display the end-to-end tests update it, in the checkout, once the tests are built"
+    echo "  (cmake --preset release && cmake --build --preset release, some 3 minutes on 8 cores; without"
+    echo "  that build ctest prints \"No tests were found!!!\" and ends with status 0):"
+    echo "  ctest --preset release -R '^EndToEnd\.Update'"
 }
 
 # On the user's display what earlier runs installed is kept; the installation
