@@ -93,6 +93,9 @@ void menu_hover_switch()
     }
 }
 
+// A button or a key is down: what it drives changes with no event.
+bool input_held() { return mnw.mouse_held || mnw.key_down; }
+
 void clear_frame_flags()
 {
     return_hit = escape_hit = delete_hit = 0;
@@ -116,7 +119,9 @@ long MACIBM_paced_wait_usec(int use_max_cpu, double now)
     // A dialog draws its pass before the frame: its first picture is ready
     // and goes on screen now, not after the wait (the alert's is 160 ms).
     if (mnw.modal && fpace.window_unshown()) return 0;
-    if (!fpace.resting()) return wait;
+    // A held button or key sends no more events, yet each frame may step
+    // what it holds (a scroll arrow, a repeating key): it keeps the pace.
+    if (!fpace.resting() || input_held()) return wait;
     // A still picture draws nothing until input or its next wake, so the
     // frame sleeps until one of them, even in full-speed mode.
     const double until_wake = std::round((fpace.wake_at() - now) * 1e6);
@@ -226,7 +231,7 @@ void MACIBM_event_proc()
     menu_hover_switch();
     xtim_class::profile_chart("menu", 0);
 
-    if (mnw.mouse_held || mnw.key_down) fpace.redraw(); // drags and repeating keys change it with no event
+    if (input_held()) fpace.redraw();
 
     const shell_calls& calls = MACIBM_shell_calls();
     const bool drawn = mnw.modal ? dialog_pass(calls) : main_screen_pass(calls);

@@ -32,7 +32,9 @@ long MACIBM_frame_wait_usec(int use_max_cpu);
 // The wait of the coming frame as the pace has it: none after a picture that
 // keeps busy or before a dialog's first picture, else the wait above; but
 // while the picture holds still, until its next wake or probe (never 0), and
-// no longer than MACIBM_longest_rest_usec, whatever the full-speed mode.
+// no longer than MACIBM_longest_rest_usec, whatever the full-speed mode. A
+// held mouse button or key (mnw.mouse_held, mnw.key_down) is no stillness:
+// the frame keeps the wait above, however long ago the last event came.
 long MACIBM_paced_wait_usec(int use_max_cpu, double now);
 // The longest sleep of a still picture's frame: worker errors reach the main
 // screen through a queue, not the X connection, and are looked for this often.

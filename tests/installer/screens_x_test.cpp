@@ -623,6 +623,75 @@ TEST_F(XRest, ReadyScreenDrawsOnlyWhenSomethingChanges)
         << "the free space is looked at again while the screen rests";
 }
 
+// The X server's own repeat of a held key, turned off for the test as
+// `xset r off` does: the key then sends its press and nothing more until it
+// is let go. Whatever ends the test turns it back on.
+struct server_repeat_off {
+    Display* d;
+    explicit server_repeat_off(x_peer& peer) : d(peer.display())
+    {
+        XAutoRepeatOff(d);
+        XSync(d, False);
+    }
+    ~server_repeat_off()
+    {
+        XAutoRepeatOn(d);
+        XSync(d, False);
+    }
+};
+
+// F5 bound to a command whose repeats, one a frame while the key is held, are counted.
+int key_repeats = 0;
+void count_repeat(int) { ++key_repeats; }
+void no_action(int) {}
+struct f5_bound {
+    std::vector<key_binding> before = keys.bindings;
+    cmnd_actions actions_before = KEYS_set_cmnd_actions({no_action, no_action, count_repeat});
+    f5_bound()
+    {
+        key_repeats = 0;
+        keys.bindings = {key_binding{SKYD_VK_F5, 0, 0, 0}};
+    }
+    ~f5_bound()
+    {
+        keys.bindings = before;
+        KEYS_set_cmnd_actions(actions_before);
+    }
+};
+
+// A key held on a resting screen, with the server's repeat off: no event
+// comes after its press, yet the program's repeat steps it once a frame, and
+// the frames keep their pace, not the rest's one a second; once let go the
+// screen rests again.
+TEST_F(XRest, AHeldKeyKeepsTheFramePaceOnAScreenAtRest)
+{
+    screen_fakes fakes(script);
+    mnw.cur_wind = win_main;
+    screen_ready();
+    script.free = 4700000;
+    ASSERT_TRUE(frames_until([] { return run.frame > 0; }, show_within));
+    idle_for(0.2);
+    ASSERT_TRUE(fpace.resting());
+    const server_repeat_off no_server_repeat(peer);
+    const f5_bound f5;
+    peer.key(XK_F5, true);
+    ASSERT_TRUE(frames_until([] { return mnw.key_down == 1; }, show_within)) << "the press never came";
+    const int repeats_before = key_repeats;
+    constexpr double held_seconds = 3.0;
+    idle_for(held_seconds);
+    const int repeats = key_repeats - repeats_before;
+    EXPECT_EQ(mnw.key_down, 1) << "a release came while the key was held";
+    peer.key(XK_F5, false);
+    ASSERT_TRUE(frames_until([] { return mnw.key_down == 0; }, show_within)) << "the release never came";
+    // The frame pace gives some 60 a second, fewer on a loaded machine; the
+    // rest gives at most one a second.
+    EXPECT_GE(repeats, 4 * held_seconds) << "the held key stepped at the pace of a resting screen";
+    idle_for(0.2);
+    const int drawn = run.frame;
+    EXPECT_LE(idle_for(rest_seconds), rest_iterations) << "the frame loop woke after the key was let go";
+    EXPECT_EQ(run.frame, drawn) << "and it rests again";
+}
+
 // What INSTALL would meet in the destination changes behind a resting
 // screen (a remount, a permission mended or taken away): the once-a-second
 // look finds it, and the screen shows it whole with no input, INSTALL too,

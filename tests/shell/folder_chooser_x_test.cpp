@@ -35,6 +35,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -121,6 +124,13 @@ public:
     void frame()
     {
         outcome = MACIBM_chooser_frame(st, out, sizeof out);
+        MACIBM_event_proc();
+    }
+    // A frame as the dialog's own loop runs it: its pass only when due, so
+    // that the chooser rests while nothing on it changes.
+    void dialog_frame()
+    {
+        if (MACIBM_pass_due()) outcome = MACIBM_chooser_frame(st, out, sizeof out);
         MACIBM_event_proc();
     }
     template <class P>
@@ -367,4 +377,47 @@ TEST_F(XChooser, LooksOnAFolderOfKnownNames)
                   "");
     }
     ASSERT_EQ(chdir(was), 0);
+}
+
+// The list's down arrow held as a person holds it, past the ten seconds after
+// the last event (the press) when the chooser's caret stops pulsing and the
+// window would otherwise rest: the arrow steps a row each 0.2 s tick for as
+// long as it is held, as many rows in the last five seconds as in the first.
+TEST_F(XChooser, AHeldScrollArrowKeepsItsPacePastTheRest)
+{
+    char name[16];
+    for (int i = 0; i < 300; ++i) {
+        std::snprintf(name, sizeof name, "f%03d", i);
+        ASSERT_EQ(mkdir((dir / name).c_str(), 0755), 0);
+    }
+    chooser_run run(root());
+    run.frame();
+    ASSERT_EQ(run.st.folder_names.size(), 303u); // with the three of every test
+    ASSERT_GT(run.frames_until([] { return xtim.elapsed_time > 0.3f; }), 0);
+    peer.move(unit_px(546), unit_py(60)); // the list's down arrow
+    ASSERT_GT(run.frames_until([] { return std::fabs(mnw.mouse_y - 60) < 1; }), 0);
+
+    using steady = std::chrono::steady_clock;
+    peer.press();
+    const steady::time_point pressed = steady::now();
+    const auto seconds = [&] { return std::chrono::duration<double>(steady::now() - pressed).count(); };
+    const double marks[] = {0.5, 5.5, 10.5, 15.5}; // the first five seconds, and five past the rest
+    int rows_at[4] = {-1, -1, -1, -1};
+    for (int m = 0; m < 4; ++m) {
+        while (seconds() < marks[m]) run.dialog_frame();
+        rows_at[m] = run.st.list_scroll;
+    }
+    save_frame("chooser_" + test_name());
+    peer.release();
+    ASSERT_GT(run.frames_until([] { return mnw.mouse_held == 0; }), 0);
+
+    const int first = rows_at[1] - rows_at[0], last = rows_at[3] - rows_at[2];
+    // Five ticks a second at most, whatever the frame rate; a loaded machine
+    // stretches a tick by up to a frame.
+    EXPECT_GE(first, 15) << "the held arrow stepped slowly from the start";
+    EXPECT_LE(first, 26) << "the arrow stepped faster than its tick";
+    EXPECT_GE(last, first - std::max(2, first / 5)) << "the held arrow slowed once the window counted as resting ("
+                                                     << first << " rows in the first five seconds, " << last
+                                                     << " in the last)";
+    EXPECT_LE(last, 26);
 }

@@ -96,31 +96,40 @@ TEST_F(ShellTest, ADialogThatAsksDrawsOnlyWhenDueAndSeesAClickOnce)
 
 // A still picture sleeps until input or the next thing that can change it,
 // a wake it asked for (a caret's pulse step, a tool-tip), and no longer than
-// the longest rest.
+// the longest rest. A held button or key sends no events while it steps what
+// it holds: its frames keep the pace, long after the last event.
 TEST_F(ShellTest, TheWaitOfAStillABusyAndAnOrdinaryFrame)
 {
+    enum held { none, button, key };
     struct row {
         const char* what;
         void (*update)();
         int max_cpu;
         double later; // s after the frame that the wait is asked for
+        held input;
         long low, high;
     } rows[] = {
-        {"ordinary", nullptr, 0, 0, 16000, 16000},
-        {"ordinary, full speed", nullptr, 1, 0, 0, 0},
-        {"still", hold, 0, 0, MACIBM_longest_rest_usec, MACIBM_longest_rest_usec},
-        {"still, full speed", hold, 1, 0, MACIBM_longest_rest_usec, MACIBM_longest_rest_usec},
-        {"still, a wake 5 ms away", [] { fpace.hold_still(), fpace.wake_in(0.005); }, 0, 0, 4000, 5000},
-        {"still, a wake 0.3 s away", [] { fpace.hold_still(), fpace.wake_in(0.3); }, 0, 0, 299000, 300000},
-        {"still, a wake past", [] { fpace.hold_still(), fpace.wake_in(0.3); }, 0, 0.5, 1, 1},
-        {"busy", [] { fpace.busy(); }, 0, 0, 0, 0},
+        {"ordinary", nullptr, 0, 0, none, 16000, 16000},
+        {"ordinary, full speed", nullptr, 1, 0, none, 0, 0},
+        {"still", hold, 0, 0, none, MACIBM_longest_rest_usec, MACIBM_longest_rest_usec},
+        {"still, full speed", hold, 1, 0, none, MACIBM_longest_rest_usec, MACIBM_longest_rest_usec},
+        {"still, a wake 5 ms away", [] { fpace.hold_still(), fpace.wake_in(0.005); }, 0, 0, none, 4000, 5000},
+        {"still, a wake 0.3 s away", [] { fpace.hold_still(), fpace.wake_in(0.3); }, 0, 0, none, 299000, 300000},
+        {"still, a wake past", [] { fpace.hold_still(), fpace.wake_in(0.3); }, 0, 0.5, none, 1, 1},
+        {"busy", [] { fpace.busy(); }, 0, 0, none, 0, 0},
+        {"still, a button held a minute", hold, 0, 60, button, 16000, 16000},
+        {"still, a key held a minute", hold, 0, 60, key, 16000, 16000},
+        {"still, a key held, full speed", hold, 1, 60, key, 0, 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         calls.on_update = r.update;
         MACIBM_startwind(win_main, 0);
         frames();
+        mnw.mouse_held = r.input == button;
+        mnw.key_down = r.input == key;
         const long wait = MACIBM_paced_wait_usec(r.max_cpu, fpace.now() + r.later);
+        mnw.mouse_held = mnw.key_down = 0;
         EXPECT_GE(wait, r.low);
         EXPECT_LE(wait, r.high);
     }

@@ -33,14 +33,31 @@ void x_peer::move(int x, int y)
     XSync(peer, False);
 }
 
+void x_peer::wait_for_press_pace(unsigned button)
+{
+    if (button > 3) return;
+    const auto due = last_press + std::chrono::milliseconds(300);
+    if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
+    last_press = std::chrono::steady_clock::now();
+}
+
 void x_peer::click(unsigned button)
 {
-    if (button <= 3) {
-        const auto due = last_press + std::chrono::milliseconds(300);
-        if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
-        last_press = std::chrono::steady_clock::now();
-    }
+    wait_for_press_pace(button);
     XTestFakeButtonEvent(peer, button, True, 0);
+    XTestFakeButtonEvent(peer, button, False, 0);
+    XSync(peer, False);
+}
+
+void x_peer::press(unsigned button)
+{
+    wait_for_press_pace(button);
+    XTestFakeButtonEvent(peer, button, True, 0);
+    XSync(peer, False);
+}
+
+void x_peer::release(unsigned button)
+{
     XTestFakeButtonEvent(peer, button, False, 0);
     XSync(peer, False);
 }

@@ -29,10 +29,13 @@ public:
     // comes 0.3 s after the one before, as a person's would: two within
     // 0.25 s are a double click to the program. The wheel (4, 5) turns freely.
     void click(unsigned button = 1);
+    void press(unsigned button = 1);       // held down, paced as a click's press...
+    void release(unsigned button = 1);     // ...until let go here
     void key(unsigned long keysym, bool down);
     void tap(unsigned long keysym);        // press and release
 
 private:
+    void wait_for_press_pace(unsigned button);
     _XDisplay* peer = nullptr;
     std::chrono::steady_clock::time_point last_press{}; // when the last button press was sent
 };
