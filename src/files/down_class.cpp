@@ -7,6 +7,7 @@
 #include "files/http.h"
 
 #include "foundation/hl_types.h"
+#include "foundation/log_text.h"
 #include "files/io_errors.h"
 #include "files/pcsb_socket.h"
 #include "foundation/xtim.h"
@@ -158,7 +159,7 @@ down_class::down_class(const std::string& server, unsigned short port, const std
     }
     const unsigned long address = PCSBSocket::LookupAddress(proxied ? http.proxy_host.c_str() : server.c_str());
     if (address == 0) {
-        xer << "Translated server " << server << " to IP addy: 0.0.0.0 and port = " << port << "\n";
+        xer << "Translated server " << UTL_log_text(server) << " to IP addy: 0.0.0.0 and port = " << port << "\n";
         error = err_net_no_server;
         return;
     }

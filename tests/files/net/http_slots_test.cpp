@@ -292,6 +292,23 @@ TEST_F(slots_fixture, ProgrammingErrorsAreFatalAndAnUnknownServerFailsAtOnce)
     EXPECT_NE(log().find("   GetStat    =0\n   GetOSErr   =20011\n   response   = (#0)\n\n"), std::string::npos);
 }
 
+// A server's name comes from outside (a server list, a manifest): one that no
+// lookup finds is logged as every outside text is, its C1 controls (here the
+// one-byte CSI, U+009B, which some terminals obey as ESC [) and its
+// backslashes escaped. A label of more than 63 bytes is never sent to a name
+// server, so the lookup fails at once on any machine.
+TEST_F(slots_fixture, AnUnknownServersNameReachesTheLogEscaped)
+{
+    const std::string label(64, 'a');
+    const std::string server = "dl\\\xc2\x9b[2J" + label + ".test";
+    EXPECT_EQ(http.net_check(2, server, "/a.zip", dir / "x.zip"), net_failed);
+    EXPECT_NE(log().find("Translated server dl\\x5c\\xc2\\x9b[2J" + label +
+                         ".test to IP addy: 0.0.0.0 and port = 80\n"),
+              std::string::npos)
+        << UTL_log_text(log());
+    EXPECT_EQ(log().find("\xc2\x9b"), std::string::npos) << "a C1 control reached the log raw";
+}
+
 TEST_F(slots_fixture, ControlCharactersInServerOrPathAreNeverSent)
 {
     struct inject_case {
