@@ -251,10 +251,23 @@ int ENG_dest_write_err(const std::string& folder)
     return err;
 }
 
+// Each folder INSTALL would write in, as the examination noted them, is
+// judged where INSTALL would meet it: a folder of the user's below a product
+// folder of root's takes the files INSTALL puts in it, whoever owns the
+// folder above; one INSTALL does not write in is none of its business.
 int ENG_install_write_err()
 {
-    if (!examined_folder.writes || dest_dir_path.empty()) return 0;
-    return ENG_dest_write_err(dest_dir_path);
+    if (dest_dir_path.empty()) return 0;
+    for (const std::string& rel : examined_folder.write_folders) {
+        const std::string folder = rel.empty() ? dest_dir_path : dest_dir_path + rel + "/";
+        // The screen asks at every picture, and an update may write in
+        // thousands of folders: the usual answer, a folder there that may be
+        // written, costs one call (the final '/' fails on a file, and the
+        // kernel answers EROFS for a read-only mount).
+        if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) continue;
+        if (const int err = ENG_dest_write_err(folder)) return err;
+    }
+    return 0;
 }
 
 progress_frame dir_progress_geometry(float lo, float value, float hi, int phase, const std::string& line1,

@@ -25,16 +25,22 @@ void make_dir_error(std::string path, int err); // the folder alert; returns whe
 // The folder alert's first line, and its second for err ("Error: " + its text).
 extern const char* const make_dir_failure;
 std::string make_dir_error_line(int err);
-// The errno an INSTALL into folder (ending in '/') would meet for certain,
-// judged without making anything, on the nearest level of it that is there:
-// ENOTDIR when that is not a folder, or a parent on the way is a file; EACCES
-// when this user may not look into a parent, or may not make entries in the
-// folder (write and search for the effective user); EROFS when the folder is
-// on a file system mounted read-only; 0 when none (or when nothing answers).
+// The errno that making an entry in folder (ending in '/'), or in a folder
+// made below it, would meet, judged without making anything on the nearest
+// level of it that is there: ENOTDIR when that is not a folder, or a parent on
+// the way is a file; EACCES when this user may not look into a parent, or may
+// not make entries in that level (write and search for the effective user);
+// EROFS when that level is on a file system mounted read-only; 0 when none,
+// or when the system answers with anything else (INSTALL then tells it as it
+// meets it).
 int ENG_dest_write_err(const std::string& folder);
-// What INSTALL into dest_dir_path would meet now: ENG_dest_write_err when the
-// last examination found anything for it to write (examined_folder.writes),
-// else 0: a run that makes, installs and deletes nothing writes nowhere.
+// What INSTALL into dest_dir_path would meet now: the first ENG_dest_write_err
+// of the folders the last examination found it would write in
+// (examined_folder.write_folders: where it installs or deletes a file, and
+// the nearest level that is there of each folder it makes), else 0. A run
+// that makes, installs and deletes nothing writes nowhere. Whether the
+// product folder may take its new name at the end is not judged: a rename
+// that cannot be made leaves the name as it is.
 int ENG_install_write_err();
 
 // Geometry and texts of one progress picture for a window of x_res x y_res pixels;

@@ -57,7 +57,13 @@ struct examined_folder_struct {
     int existed = 0;       // flag: dest_dir_path was a folder when examined
     std::uint64_t dev = 0; // its device and inode then
     std::uint64_t ino = 0;
-    int writes = 0;        // flag: INSTALL would write there: a folder to make, a file to install or delete
+    // The folders INSTALL would write in, relative to the product folder
+    // without a final '/', each once: the folder of each file it installs or
+    // deletes ("" for the product folder itself) and each fixed folder it
+    // makes; {""} alone when the product folder is missing or empty, as
+    // everything is made in it (or in its nearest level that is there).
+    // Empty when INSTALL would write nothing: the copy is up to date.
+    std::set<std::string> write_folders;
 };
 extern examined_folder_struct examined_folder;
 

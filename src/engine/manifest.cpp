@@ -134,22 +134,49 @@ void hand_out(md5_pool& pool, size_t i, size_t count, size_t step, const std::st
     pool.submit(dest.empty() ? std::string() : IO_checked_full_path(dest, nullptr));
 }
 
+// The folders INSTALL would write in, collected into examined_folder as the
+// entries are accounted for. The manifest lists a folder's files together:
+// most files add no folder.
+class write_folders_seen {
+public:
+    void file(std::string_view rel_path)
+    {
+        const std::size_t slash = rel_path.rfind('/');
+        const std::string_view folder = slash == std::string_view::npos ? std::string_view() : rel_path.substr(0, slash);
+        if (any && folder == last) return;
+        any = true;
+        last.assign(folder);
+        examined_folder.write_folders.insert(last);
+    }
+
+private:
+    std::string last;
+    bool any = false;
+};
+
+// What the examination adds up, entry by entry.
+struct examination_tally {
+    disk_need_class need;
+    write_folders_seen writes;
+};
+
 // Entry i's totals and flags once its signature on disk is known.
-void account(size_t i, disk_need_class& need)
+void account(size_t i, examination_tally& tally)
 {
     file_version_struct& v = ENG_current_version(static_cast<int>(i));
     v.up_to_date = v.sig_have != sig_unreadable && v.sig_want == v.sig_have;
     if (!ENG_current_wanted(static_cast<int>(i)) || !ENG_acts_on(v)) return;
-    examined_folder.writes = 1; // a file to install or to delete
+    const std::size_t top = v.path.find('/'); // the top folder is not on the disk (trim_dest_folder)
+    const std::string_view rel = std::string_view(v.path).substr(top == std::string::npos ? 0 : top + 1);
+    tally.writes.file(rel); // a file to install or to delete
     if (v.sig_want == sig_gone || v.up_to_date) return;
     stg.download_kb += v.download_kb;
     stg.disk_kb += v.disk_kb;
-    const std::size_t top = v.path.find('/'); // the top folder is not on the disk (trim_dest_folder)
-    need.add_file(std::string_view(v.path).substr(top == std::string::npos ? 0 : top + 1), v.disk_kb);
+    tally.need.add_file(rel, v.disk_kb);
     if (v.platform >= os_mac && v.platform <= os_linux) this_install_has_exes = 1;
 }
 
-void account_for(md5_pool& pool, size_t i, disk_need_class& need)
+void account_for(md5_pool& pool, size_t i, examination_tally& tally)
 {
     file_version_struct& v = ENG_current_version(static_cast<int>(i));
     const std::string dest = ENG_disk_path(v.path);
@@ -160,17 +187,32 @@ void account_for(md5_pool& pool, size_t i, disk_need_class& need)
         if (not_regular) IO_log(std::string(examine_who) + ": not a regular file: " + dest);
         if (!file_is_absent(dest)) v.sig_have = sig_unreadable;
     }
-    account(i, need);
+    account(i, tally);
 }
 
 // Entry i of a destination that is not there: missing, with nothing looked up.
-void count_absent(size_t i, size_t count, size_t step, const std::string& title, disk_need_class& need)
+void count_absent(size_t i, size_t count, size_t step, const std::string& title, examination_tally& tally)
 {
     file_version_struct& v = ENG_current_version(static_cast<int>(i));
     if (i % step == 0)
         dir_progress_bar(0, static_cast<float>(i), static_cast<float>(count), 1, title, ENG_disk_path(v.path));
     v.sig_have = sig_missing;
-    account(i, need);
+    account(i, tally);
+}
+
+// The folders INSTALL would make, besides those of its files (noted with
+// them): the fixed folders that are not there; or, when the product folder
+// is missing or empty, that folder alone, as every folder is made in it.
+void note_folders_made(bool nothing_there)
+{
+    std::set<std::string>& writes = examined_folder.write_folders;
+    if (dest_dir_path.empty()) return;
+    if (nothing_there) {
+        writes = {""};
+        return;
+    }
+    for (const char* f : fixed_folders)
+        if (file_is_absent(dest_dir_path + f)) writes.insert(f);
 }
 
 // The files are digested several at a time on the pool's workers; each entry
@@ -190,18 +232,17 @@ void examine_disk(const std::string& title)
     // busy while those are read; a path waiting costs only its string.
     const size_t ahead = 4096;
     size_t handed = 0;
-    disk_need_class need(ENG_fragment_bytes(dest_dir_path));
+    examination_tally tally{disk_need_class(ENG_fragment_bytes(dest_dir_path)), {}};
     for (size_t i = 0; i < count; ++i) {
         if (nothing_there) {
-            count_absent(i, count, step, title, need);
+            count_absent(i, count, step, title, tally);
             continue;
         }
         for (; handed < count && handed < i + ahead; ++handed) hand_out(pool, handed, count, step, title);
-        account_for(pool, i, need);
+        account_for(pool, i, tally);
     }
-    const std::uint64_t folders = need.folders_to_make(dest_dir_path, nothing_there);
-    stg.disk_need_kb = need.total_kb(folders);
-    if (folders > 0) examined_folder.writes = 1;
+    stg.disk_need_kb = tally.need.total_kb(dest_dir_path, nothing_there);
+    note_folders_made(nothing_there);
 }
 
 } // namespace

@@ -6,7 +6,11 @@
 #include "engine/manifest.h"
 #include "engine/product_lock.h"
 #include "engine/decisions.h"
+#include "engine/dest_state.h"
 #include "engine/stg.h"
+#include "engine/streams.h"
+#include "files/zip_io.h"
+#include "support/disc_fixture.h"
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -142,18 +147,23 @@ TEST_F(Folders, WhatAnInstallWouldMeetIsKnownFromTheExaminationAndIsWhatItsAlert
 
 // A file system mounted read-only, in a child with a mount namespace of its
 // own: known from the examination where INSTALL would write (a folder still
-// to make, an empty one to fill), and what the folder alert then says. A
-// product already up to date there is no error: INSTALL writes nothing in it,
-// and its lock (flock on the folder) holds on a read-only mount.
+// to make, an empty one to fill, an older copy's folder), and what the
+// folder alert then says where a folder is to be made (an older copy has all
+// its folders: its files would fail to install). A product already up to
+// date there is no error: INSTALL writes nothing in it, and its lock (flock
+// on the folder) holds on a read-only mount.
 TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationWhereInstallWouldWrite)
 {
     if (geteuid() != 0 || std::system("unshare -m --propagation private true 2>/dev/null") != 0)
         GTEST_SKIP() << "needs root and mount namespaces for a read-only bind mount";
-    const std::string frozen = tmp / "frozen/", current = frozen + "Current/";
+    const std::string frozen = tmp / "frozen/", current = frozen + "Current/", older = frozen + "Older/";
     std::filesystem::create_directories(frozen + "Skylume");
-    std::filesystem::create_directories(current + "x");
+    for (const std::string& copy : {current, older}) {
+        std::filesystem::create_directories(copy + "x");
+        for (const char* f : fixed_folders) std::filesystem::create_directories(copy + f);
+    }
     write_file(current + "x/y.txt", "abc");
-    for (const char* f : fixed_folders) std::filesystem::create_directories(current + f);
+    write_file(older + "x/y.txt", "ab");
     const std::string manifest = write_manifest(std::string("DIR Top/x/\nFILE 0 0 0 1 1 ") + md5_abc + " y.txt\n");
     xer.flush();
     const pid_t child = fork();
@@ -164,21 +174,22 @@ TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationWhereInstallWouldWri
             mount(frozen.c_str(), frozen.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
             mount(nullptr, frozen.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
             failed = 2;
-            for (const std::string& dest : {frozen + "Skylume/", frozen + "New/", current}) {
+            for (const std::string& dest : {frozen + "Skylume/", frozen + "New/", older, current}) {
                 const int err = dest == current ? 0 : EROFS;
+                const bool folders_there = dest == current || dest == older;
                 dest_dir_path = dest;
                 alerts.alerts().clear();
                 if (read_directory(manifest, "t") != dir_ready || ENG_install_write_err() != err) break;
                 ++failed;
                 const int made = make_dirs();
-                const bool alert_as_said = err == 0 ? alerts.alerts().empty()
-                                                    : alerts.alerts().size() == 1u &&
-                                                          alerts.alerts()[0].lines.l2 == make_dir_error_line(err);
-                if (made != (err == 0 ? 1 : 0) || !alert_as_said) break;
+                const bool alert_as_said = folders_there ? alerts.alerts().empty()
+                                                         : alerts.alerts().size() == 1u &&
+                                                               alerts.alerts()[0].lines.l2 == make_dir_error_line(err);
+                if (made != (folders_there ? 1 : 0) || !alert_as_said) break;
                 ENG_unlock_product_folder();
                 ++failed;
             }
-            if (failed == 8) failed = 0;
+            if (failed == 10) failed = 0;
         }
         xer.flush();
         _exit(failed);
@@ -186,8 +197,8 @@ TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationWhereInstallWouldWri
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no read-only mount; 2, 4: not known from the examination; 3, 5: "
-                                          "not what the alert says; 6: the current product refused; 7: its "
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no read-only mount; 2, 4, 6: not known from the examination; 3, 5, "
+                                          "7: not what the alert says; 8: the current product refused; 9: its "
                                           "INSTALL refused";
     EXPECT_EQ(ENG_dest_write_err(frozen + "Skylume/"), 0) << "read-only outside the child";
 }
@@ -195,7 +206,7 @@ TEST_F(Folders, AReadOnlyFileSystemIsKnownFromTheExaminationWhereInstallWouldWri
 // INSTALL writes in the destination only where the examination found
 // something for it to do: a folder to make, a file to install or to delete.
 // A product already up to date is left as it is: INSTALL makes nothing there.
-TEST_F(Folders, TheExaminationKnowsWhetherInstallWouldWrite)
+TEST_F(Folders, TheExaminationKnowsWhereInstallWouldWrite)
 {
     const std::string manifest = write_manifest(std::string("DIR Top/\n") + "FILE 0 0 0 1 1 " + md5_abc +
                                                 " x/current.txt\nFILE 0 0 0 1 1 " + md5_abc +
@@ -205,17 +216,22 @@ TEST_F(Folders, TheExaminationKnowsWhetherInstallWouldWrite)
         put_file("x/current.txt", "abc");
         for (const char* f : fixed_folders) std::filesystem::create_directories(product + f);
     };
+    using folders = std::set<std::string>;
     struct row {
         const char* name;
         std::function<void()> change;
-        int writes;
+        folders writes; // relative to the product folder
     } rows[] = {
-        {"up to date", [] {}, 0},
-        {"a fixed folder missing", [&] { std::filesystem::remove(product + "Output/movies"); }, 1},
-        {"a file changed", [&] { put_file("x/current.txt", "hello\n"); }, 1},
-        {"a file missing, its folder too", [&] { std::filesystem::remove_all(product + "x"); }, 1},
-        {"a file no longer wanted, there", [&] { put_file("x/old.txt", "abc"); }, 1},
-        {"the product folder missing", [&] { std::filesystem::remove_all(product); }, 1},
+        {"up to date", [] {}, {}},
+        {"a fixed folder missing", [&] { std::filesystem::remove(product + "Output/movies"); }, {"Output/movies"}},
+        {"a file changed", [&] { put_file("x/current.txt", "hello\n"); }, {"x"}},
+        {"a file missing, its folder too", [&] { std::filesystem::remove_all(product + "x"); }, {"x"}},
+        {"a file no longer wanted, there", [&] { put_file("x/old.txt", "abc"); }, {"x"}},
+        {"a file changed and a fixed folder missing",
+         [&] { put_file("x/current.txt", "hello\n"), std::filesystem::remove_all(product + "Output"); },
+         {"x", "Output", "Output/FMS plans", "Output/logbooks", "Output/movies", "Output/situations"}},
+        {"the product folder empty", [&] { std::filesystem::remove_all(product), std::filesystem::create_directory(product); }, {""}},
+        {"the product folder missing", [&] { std::filesystem::remove_all(product); }, {""}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -224,8 +240,8 @@ TEST_F(Folders, TheExaminationKnowsWhetherInstallWouldWrite)
         const std::vector<std::string> before = tree_listing(tmp.path());
         dest_dir_path = product;
         ASSERT_EQ(read_directory(manifest, "t"), dir_ready);
-        EXPECT_EQ(examined_folder.writes, r.writes);
-        if (r.writes) continue;
+        EXPECT_EQ(examined_folder.write_folders, r.writes);
+        if (!r.writes.empty()) continue;
         ASSERT_EQ(make_dirs(), 1);
         ENG_unlock_product_folder();
         EXPECT_EQ(tree_listing(tmp.path()), before) << "INSTALL made something";
@@ -292,6 +308,111 @@ TEST_F(Folders, AFolderTheUserMayNotWriteIsKnownFromTheExaminationAsThatUser)
     EXPECT_TRUE(fs::is_directory(own + "Skylume/Output/FMS plans")) << "the user's own folder was not filled";
     EXPECT_FALSE(fs::exists(locked + "Skylume"));
     EXPECT_EQ(ENG_dest_write_err(locked + "Skylume/"), 0) << "root may write there";
+}
+
+// A product folder of root's whose folders are the user's, as an
+// administrator may hand a copy over: INSTALL is judged where it would write
+// (the folders of the files it installs or deletes, the nearest level of
+// each folder it makes), as that user, in a child that has become them. An
+// update that writes only in the user's folders is offered and installs; one
+// that would write in a folder of root's is refused before anything is made.
+class WriteVerdict : public disc_install_fixture {
+protected:
+    // "Locked", "Retired" or "Output" belong to root when named here; every
+    // other folder below the product folder is the user's.
+    struct layout {
+        const char* name;
+        std::set<std::string> roots_folders;
+        bool fixed_folders = true;           // Output and Resources with their folders, as INSTALL makes them
+        const char* locked_file = "fixed\n"; // Locked/fixed.txt: current, or an older listed version
+        int err;
+    };
+    void lay_out(const std::string& folder, const layout& l)
+    {
+        namespace fs = std::filesystem;
+        for (const char* f : {"Aircraft", "Locked", "Retired"}) fs::create_directories(folder + f);
+        write_file(folder + "Aircraft/plane.txt", "old plane\n"); // an older listed version: installed
+        write_file(folder + "Locked/fixed.txt", l.locked_file);
+        write_file(folder + "Retired/old.dat", "old data\n"); // listed as gone: deleted
+        if (l.fixed_folders)
+            for (const char* f : fixed_folders) fs::create_directories(folder + f);
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
+            const std::string rel = e.path().lexically_relative(folder);
+            const std::string top = rel.substr(0, rel.find('/'));
+            if (l.roots_folders.count(top)) continue;
+            ASSERT_EQ(lchown(e.path().c_str(), other_uid, other_gid), 0) << rel;
+        }
+    }
+};
+
+TEST_F(WriteVerdict, InstallIsJudgedInTheFoldersItWritesInAsTheUserWhoRunsIt)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    namespace fs = std::filesystem;
+    make_disc(disc, set,
+              {{"Aircraft/plane.txt", "new plane\n", 0100644, 0, {md5_of("old plane\n")}, false, 0},
+               {"Locked/fixed.txt", "fixed\n", 0100644, 0, {md5_of("old fixed\n")}, false, 0},
+               {"Retired/old.dat", "", 0100644, 0, {md5_of("old data\n")}, true, 0}});
+    const layout layouts[] = {
+        {"an update in the user's folders below root's product folder", {"Locked"}, true, "fixed\n", 0},
+        {"a fixed folder to make in the user's Output", {"Locked"}, false, "fixed\n", 0},
+        {"a file to install in a folder of root's", {"Locked"}, true, "old fixed\n", EACCES},
+        {"a file to delete in a folder of root's", {"Locked", "Retired"}, true, "fixed\n", EACCES},
+        {"a fixed folder to make in root's product folder", {"Locked", "Output"}, false, "fixed\n", EACCES},
+    };
+    fs::permissions(tmp.path(), fs::perms(0755)); // that user passes through the test's folder
+    std::vector<std::string> folders;
+    for (const layout& l : layouts) {
+        folders.push_back(tmp / ("copy" + std::to_string(folders.size()) + "/"));
+        lay_out(folders.back(), l);
+    }
+    // Layouts without the fixed folders: the user's Output is there, one of its folders is not.
+    fs::create_directories(folders[1] + "Output");
+    fs::create_directories(folders[1] + "Resources/preferences");
+    for (const char* f : {"Output", "Resources", "Resources/preferences"})
+        ASSERT_EQ(chown((folders[1] + f).c_str(), other_uid, other_gid), 0);
+    fs::create_directories(folders[4] + "Resources/preferences");
+    const std::string users_temp = tmp / "temp/", report = users_temp + "report.txt";
+    fs::create_directories(users_temp);
+    ASSERT_EQ(chown(users_temp.c_str(), other_uid, other_gid), 0);
+    xer.flush();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) { // writes what went wrong, a line each, to the report
+        if (!become_other_user()) _exit(1);
+        temp_path = users_temp;
+        std::string wrong;
+        for (size_t i = 0; i < folders.size(); ++i) {
+            const layout& l = layouts[i];
+            dest_dir_path = folders[i];
+            const bool read = zip_to_file(dvd_path + install_name + "/directory.txt.zip", temp_path, nullptr, 0) == 0 &&
+                              read_directory(temp_path + "directory.txt", "t") == dir_ready;
+            const int err = read ? ENG_install_write_err() : -1;
+            if (err != l.err) wrong += std::string(l.name) + ": judged " + std::to_string(err) + "\n";
+            if (l.err != 0) continue;
+            next = next_class{};
+            dest_at_install = dest_record_struct{};
+            if (run_install() != 1 || stg.install_error || !alerts.alerts().empty())
+                wrong += std::string(l.name) + ": the install failed\n";
+            ENG_unlock_product_folder();
+            alerts.alerts().clear();
+        }
+        write_file(report, wrong);
+        xer.flush();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "could not become the other user";
+    EXPECT_EQ(read_file(report), "");
+    for (size_t i : {0, 1}) {
+        SCOPED_TRACE(layouts[i].name);
+        EXPECT_EQ(read_file(folders[i] + "Aircraft/plane.txt"), "new plane\n");
+        EXPECT_FALSE(fs::exists(folders[i] + "Retired/old.dat"));
+        EXPECT_TRUE(fs::is_directory(folders[i] + "Output/movies"));
+    }
+    EXPECT_EQ(read_file(folders[2] + "Aircraft/plane.txt"), "old plane\n") << "a refused copy was written";
 }
 
 // A destination the file layer cannot use would have every file examined as
