@@ -1,7 +1,9 @@
 // bench_manifest.cpp - reading a 50,000-entry manifest and examining the
-// product folder, against md5sum over the same files.
+// product folder, against md5sum over the same files; then the ready
+// screen's verdict on writing in the folders of that update, against find.
 //   1. the generated tree: manifest, product folder, file list, in a temporary folder
-//   2. the comparison: the full tree beside md5sum, sides alternated; the empty folder
+//   2. the comparison: the full tree beside md5sum, sides alternated; the empty folder;
+//      the verdict on writing beside find -writable
 //   3. main: generate, check, compare, remove the tree
 //
 // Environment: SKY_BENCH_TREE_MB (default 2560) sets the product tree's total
@@ -9,6 +11,7 @@
 // values give a quick run. The tree is written once and read back before timing,
 // so both sides hash from the page cache.
 #include "engine/engine_hooks.h"
+#include "engine/folders.h"
 #include "engine/install_records.h"
 #include "engine/manifest.h"
 #include "engine/stg.h"
@@ -241,6 +244,34 @@ double seconds_of(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The ready screen asks at every picture it draws whether INSTALL could write
+// in the folders it would write in: after the full tree's examination, every
+// folder of the tree (every file counts as changed). Beside it, a user's own
+// look at the same question, find's test of every folder of the tree (which
+// also lists the files in them, and starts a process).
+void compare_write_verdict(int rounds)
+{
+    read_against(plan.product);
+    const std::size_t folders = examined_folder.write_folders.size();
+    const std::string find = "find '" + plan.product + "' -type d -writable > /dev/null";
+    char title[160];
+    std::snprintf(title, sizeof title, "the verdict on writing in %zu folders", folders);
+    print_comparison(title,
+                     alternate({{"ENG_install_write_err",
+                                 [] {
+                                     return seconds_of([] {
+                                         if (ENG_install_write_err() != 0) std::exit(2);
+                                     });
+                                 }},
+                                {"find -type d -writable", [&] {
+                                     return seconds_of([&] {
+                                         if (std::system(find.c_str()) != 0) std::exit(2);
+                                     });
+                                 }}},
+                               rounds),
+                     double(folders), "folders");
+}
+
 // The engine's examination of the full tree beside md5sum over the same
 // files, sides alternated; then the manifest alone against an empty folder.
 void compare(int rounds)
@@ -257,6 +288,7 @@ void compare(int rounds)
                      alternate({{"read_directory, empty folder", [] { return seconds_of([] { read_against(plan.empty); }); }}},
                                rounds),
                      double(plan.files), "files");
+    compare_write_verdict(rounds);
 }
 
 // ---- 3. main -----------------------------------------------------------------------

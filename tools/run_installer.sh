@@ -88,8 +88,8 @@ try_an_update() {
     echo "  the text field below the list); then press Select: Select takes the folder shown (it becomes"
     echo "  Skylume 10, or keeps its name when $work/Skylume 10 is there)"
     echo "  Without a display the end-to-end tests update it, in the checkout, once the tests are built"
-    echo "  (cmake --preset release && cmake --build --preset release, some 3 minutes on 8 cores; without"
-    echo "  that build ctest prints \"No tests were found!!!\" and ends with status 0):"
+    echo "  (cmake --preset release && cmake --build --preset release, about 1 minute on 8 processors,"
+    echo "  4 to 5 on 2; without that build ctest prints \"No tests were found!!!\" and ends with status 0):"
     echo "  ctest --preset release -R '^EndToEnd\.Update'"
 }
 
