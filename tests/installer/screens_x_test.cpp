@@ -640,6 +640,21 @@ struct server_repeat_off {
     }
 };
 
+// A key held down through the peer until let go, at the latest when the test
+// ends: a key left down would repeat into every test after it.
+struct held_key {
+    x_peer& peer;
+    unsigned long keysym;
+    bool down = true;
+    held_key(x_peer& p, unsigned long k) : peer(p), keysym(k) { peer.key(keysym, true); }
+    void let_go()
+    {
+        if (down) peer.key(keysym, false);
+        down = false;
+    }
+    ~held_key() { let_go(); }
+};
+
 // F5 bound to a command whose repeats, one a frame while the key is held, are counted.
 int key_repeats = 0;
 void count_repeat(int) { ++key_repeats; }
@@ -674,14 +689,14 @@ TEST_F(XRest, AHeldKeyKeepsTheFramePaceOnAScreenAtRest)
     ASSERT_TRUE(fpace.resting());
     const server_repeat_off no_server_repeat(peer);
     const f5_bound f5;
-    peer.key(XK_F5, true);
+    held_key f5_held(peer, XK_F5);
     ASSERT_TRUE(frames_until([] { return mnw.key_down == 1; }, show_within)) << "the press never came";
     const int repeats_before = key_repeats;
     constexpr double held_seconds = 3.0;
     idle_for(held_seconds);
     const int repeats = key_repeats - repeats_before;
     EXPECT_EQ(mnw.key_down, 1) << "a release came while the key was held";
-    peer.key(XK_F5, false);
+    f5_held.let_go();
     ASSERT_TRUE(frames_until([] { return mnw.key_down == 0; }, show_within)) << "the release never came";
     // The frame pace gives some 60 a second, fewer on a loaded machine; the
     // rest gives at most one a second.
