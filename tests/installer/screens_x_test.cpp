@@ -541,6 +541,16 @@ protected:
         while (seconds_since(start) < seconds) MACIBM_event_proc();
         return iterations - first;
     }
+    // The ready screen with room for its files, its first picture shown and
+    // the frame loop left to settle.
+    void ready_screen_settled()
+    {
+        mnw.cur_wind = win_main;
+        screen_ready();
+        script.free = 4700000;
+        ASSERT_TRUE(frames_until([] { return run.frame > 0; }, show_within));
+        idle_for(0.2);
+    }
     // The main screen's frame loop until `done`, for `seconds` at most; whether it came.
     bool frames_until(const std::function<bool()>& done, double seconds)
     {
@@ -681,11 +691,7 @@ struct f5_bound {
 TEST_F(XRest, AHeldKeyKeepsTheFramePaceOnAScreenAtRest)
 {
     screen_fakes fakes(script);
-    mnw.cur_wind = win_main;
-    screen_ready();
-    script.free = 4700000;
-    ASSERT_TRUE(frames_until([] { return run.frame > 0; }, show_within));
-    idle_for(0.2);
+    ASSERT_NO_FATAL_FAILURE(ready_screen_settled());
     ASSERT_TRUE(fpace.resting());
     const server_repeat_off no_server_repeat(peer);
     const f5_bound f5;
@@ -752,11 +758,7 @@ TEST_F(XRest, AWriteErrorMendedOrMetBehindTheScreenShowsWithoutInput)
 TEST_F(XRest, TheScreenAfterTheReadingsPicturesIsDrawnWithoutInput)
 {
     screen_fakes fakes(script);
-    mnw.cur_wind = win_main;
-    screen_ready();
-    script.free = 4700000;
-    ASSERT_TRUE(frames_until([] { return run.frame > 0; }, show_within));
-    idle_for(0.2);
+    ASSERT_NO_FATAL_FAILURE(ready_screen_settled());
     const std::vector<unsigned> ready = screenshot(peer);
 
     stg.dir_phase = dir_scan; // a new destination: the manifest is read again
