@@ -215,7 +215,7 @@ void MACIBM_event_proc()
     xtim_class::profile_chart("startwin", 0);
 
     LIN_wait_for_input(MACIBM_paced_wait_usec(MACIBM_shell_calls().use_max_cpu(), fpace.now()));
-    input_for_pass = LIN_drain_events() > 0;
+    input_for_pass = LIN_drain_events() + LIN_let_go_keys_released_elsewhere(fpace.now()) > 0;
     if (input_for_pass) { // presses reach the click dispatch before any widget draws
         fpace.redraw();
         fpace.last_input = fpace.now();

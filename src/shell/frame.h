@@ -6,7 +6,7 @@
 #pragma once
 
 // One frame: clear the frame's input flags, wait for input, drain every X
-// event, report queued errors on the main screen, step the clocks and held
+// event, let go of keys released in another client's window, report queued errors on the main screen, step the clocks and held
 // keys, the menu hover switch, the application's frame (not while a dialog
 // is open), the overlay, the buffer swap. While the picture on screen holds
 // still (fpace) and nothing changed, the frame draws and swaps nothing, and

@@ -1,7 +1,8 @@
 // lin_events.cpp - one X11 event into the framework's input state.
 //
-//   state       modifier keys, the pending pointer query
+//   state       modifier keys, the keys held, the pending pointer query
 //   keys        names, modifiers, the keyboard layer
+//   let go      keys whose release went to another client
 //   pointer     buttons, wheel, motion, pixels -> interface units
 //   drain       the frame loop's pass over the pending events
 #include "shell/lin_events.h"
@@ -13,6 +14,7 @@
 
 #include <X11/Xlib.h>
 
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +31,11 @@ LIN_event_source& source() { return installed_source ? *installed_source : LIN_x
 // Motion seen since the pointer was last queried: the query waits until a
 // press needs the position or the drain ends.
 bool pointer_stale = false;
+
+// Keycodes whose press was handled here and whose release has not come.
+std::bitset<256> held;
+bool key_event_came = false; // since the last look at the held keys
+double keymap_due = 0;       // s: the server may be asked which keys are down from then on
 
 // ---- keys -------------------------------------------------------------------------
 
@@ -61,20 +68,37 @@ void warn_no_keysym(const char* what)
 
 void key_event(const XKeyEvent& key, bool press)
 {
+    key_event_came = true;
     const char* name = source().key_name(static_cast<int>(key.keycode));
     if (!name) {
         warn_no_keysym(press ? "press" : "release");
         return;
     }
+    if (press && ignored_on_press(name)) return;
+    held[key.keycode % held.size()] = press;
     if (note_modifier(name, press ? 1 : 0)) return;
     if (press) {
-        if (ignored_on_press(name)) return;
         mnw.key_hit = 1;
         mnw.key_down = 1;
     } else {
         mnw.key_down = 0;
     }
     keys.handle_key_raw(key.type, static_cast<long>(key.keycode), static_cast<long>(key.state));
+}
+
+// ---- let go ------------------------------------------------------------------------
+
+bool keymap_holds(const unsigned char* keymap, std::size_t code) { return (keymap[code / 8] >> (code % 8)) & 1u; }
+
+// The release that went elsewhere, as if it had come here. Its modifier
+// state does not matter: a release ends a held binding whatever it is.
+void let_go(std::size_t code)
+{
+    XEvent release{};
+    release.xkey.type = KeyRelease;
+    release.xkey.keycode = static_cast<unsigned int>(code);
+    held.reset(code); // even if the key lost its name since its press
+    key_event(release.xkey, false);
 }
 
 // ---- pointer ------------------------------------------------------------------------
@@ -120,6 +144,9 @@ void LIN_events_forget()
     linkey_shft = linkey_ctrl = linkey_optn = 0;
     mnw.key_down = mnw.mouse_wind = 0;
     pointer_stale = false;
+    held.reset();
+    key_event_came = false;
+    keymap_due = 0;
 }
 
 int LIN_handlewin(_XDisplay*, _XEvent*, char*) { return True; }
@@ -177,6 +204,29 @@ void LIN_wait_for_input(long usec)
 }
 
 void LIN_pointer_unknown() { pointer_stale = true; }
+
+int LIN_let_go_keys_released_elsewhere(double now)
+{
+    if (key_event_came) { // the keys' own events still come: no need to ask
+        key_event_came = false;
+        keymap_due = now + LIN_keymap_check_seconds;
+        return 0;
+    }
+    if (held.none() || now < keymap_due) return 0;
+    keymap_due = now + LIN_keymap_check_seconds;
+    // The answer comes after every event the server sent before it, so it is
+    // the newest word on each key; a release still queued finds its key let go.
+    unsigned char keymap[32] = {};
+    if (!source().keys_down(keymap)) return 0;
+    int released = 0;
+    for (std::size_t code = 0; code < held.size(); ++code) {
+        if (!held[code] || keymap_holds(keymap, code)) continue;
+        let_go(code);
+        ++released;
+    }
+    key_event_came = false; // the releases made here are no sign that the server sends them
+    return released;
+}
 
 int LIN_drain_events()
 {

@@ -24,6 +24,9 @@ public:
     virtual bool next(_XEvent* event) = 0;            // the oldest pending event; false when none
     virtual bool pointer(int* x, int* y) = 0;         // pointer in main-window pixels, y down
     virtual const char* key_name(int keycode) = 0;    // the unshifted keysym's name; null when none
+    // The keys down on the keyboard now, wherever the focus is: bit k % 8 of
+    // byte k / 8 set while keycode k is down. False when it cannot be asked.
+    virtual bool keys_down(unsigned char keymap[32]) = 0;
 };
 LIN_event_source* LIN_set_event_source(LIN_event_source* source); // returns the previous; nullptr: X
 
@@ -35,6 +38,16 @@ void LIN_wait_for_input(long usec);
 // further motion, so a press sees where the pointer went. Returns the number
 // of events handled.
 int LIN_drain_events();
+// A key pressed in the window may be let go after the keyboard focus moved to
+// another client or while another client grabbed the keyboard: its release
+// then goes there, never here. While a key the window saw pressed is held
+// and no key event has come for LIN_keymap_check_seconds, the server is
+// asked which keys are down (at most once per that time), and each key it no
+// longer holds is let go here as if its release had come (mnw.key_down, the
+// modifier state, a binding it holds). Returns the number of keys let go.
+// The frame loop calls it after each drain with the frame's time.
+constexpr double LIN_keymap_check_seconds = 0.25;
+int LIN_let_go_keys_released_elsewhere(double now);
 // The next drain reads where the pointer is, as after a motion: a window
 // switch leaves the position in the old window's units, or where a closed
 // dialog's caller put it back, while the pointer may be anywhere.
@@ -49,5 +62,5 @@ void MACIBM_load_mxy(unsigned long window, int x, int y);
 
 // The console message for an event type the translation does not handle.
 std::string LIN_unhandled_event_message(int type);
-// Forgets the modifier state and any pending pointer query; for tests.
+// Forgets the modifier state, the keys held and any pending pointer query; for tests.
 void LIN_events_forget();

@@ -52,6 +52,16 @@ public:
         const KeySym sym = XkbKeycodeToKeysym(dpy(), static_cast<KeyCode>(keycode), 0, 0);
         return sym == NoSymbol ? nullptr : XKeysymToString(sym);
     }
+
+    // The keyboard's state, not this client's: it holds whatever the focus or a grab.
+    bool keys_down(unsigned char keymap[32]) override
+    {
+        if (!dpy()) return false;
+        char map[32] = {};
+        XQueryKeymap(dpy(), map);
+        for (int i = 0; i < 32; ++i) keymap[i] = static_cast<unsigned char>(map[i]);
+        return true;
+    }
 };
 
 } // namespace

@@ -517,6 +517,9 @@ void message_box_texts()
 }
 float message_box_first_button_x() { return 20 + btn_draw.text_width(stls.text[608], font_interface) / 2; }
 
+// How a held key is let go in another client's window.
+enum class release_elsewhere { focus_moved, keyboard_grabbed };
+
 class XRest : public XScreens {
 protected:
     void SetUp() override
@@ -600,6 +603,7 @@ protected:
         ASSERT_FALSE(before.empty());
         EXPECT_TRUE(before == after) << "the screen kept its pixels";
     }
+    void held_key_let_go_elsewhere(release_elsewhere how);
 };
 
 TEST_F(XRest, ReadyScreenDrawsOnlyWhenSomethingChanges)
@@ -711,6 +715,98 @@ TEST_F(XRest, AHeldKeyKeepsTheFramePaceOnAScreenAtRest)
     const int drawn = run.frame;
     EXPECT_LE(idle_for(rest_seconds), rest_iterations) << "the frame loop woke after the key was let go";
     EXPECT_EQ(run.frame, drawn) << "and it rests again";
+}
+
+// A window of a second client of the test's own, which takes the keyboard
+// from the installer: the focus set to it, or the keyboard grabbed for it as
+// a window manager's switcher does. Whatever ends the test gives the keyboard
+// back as the tests have it (the focus follows the pointer) and removes it.
+struct other_client_window {
+    Display* d;
+    Window w;
+    explicit other_client_window(x_peer& peer) : d(peer.display())
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True; // mapped at once, by no window manager
+        w = XCreateWindow(d, DefaultRootWindow(d), screen_w - 1, screen_h - 1, 1, 1, 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWOverrideRedirect, &attributes);
+        XSelectInput(d, w, KeyPressMask | KeyReleaseMask);
+        XMapWindow(d, w);
+        XSync(d, False);
+    }
+    ~other_client_window()
+    {
+        XUngrabKeyboard(d, CurrentTime);
+        XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XDestroyWindow(d, w);
+        XSync(d, False);
+    }
+    void take_focus()
+    {
+        XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+        XSync(d, False);
+    }
+    bool grab_keyboard()
+    {
+        const int r = XGrabKeyboard(d, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XSync(d, False);
+        return r == GrabSuccess;
+    }
+    void end_grab()
+    {
+        XUngrabKeyboard(d, CurrentTime);
+        XSync(d, False);
+    }
+    // The key's release reached this window (the peer waits until the server has it).
+    bool got_release()
+    {
+        XSync(d, False);
+        XEvent e;
+        return XCheckTypedWindowEvent(d, w, KeyRelease, &e) == True;
+    }
+};
+
+constexpr double let_go_within = 2.0; // s from the release to the rest; the check comes after 0.25 s
+
+// F5 held on the resting ready screen (the server's repeat off, so nothing
+// comes after the press), then let go where the installer never hears of it.
+// Once no key is down on the keyboard, the frames leave the pace of a held
+// key, the binding is let go as if its release had come, and the screen
+// rests again.
+void XRest::held_key_let_go_elsewhere(release_elsewhere how)
+{
+    screen_fakes fakes(script);
+    ASSERT_NO_FATAL_FAILURE(ready_screen_settled());
+    const server_repeat_off no_server_repeat(peer);
+    const f5_bound f5;
+    other_client_window other(peer);
+    held_key f5_held(peer, XK_F5);
+    ASSERT_TRUE(frames_until([] { return mnw.key_down == 1; }, show_within)) << "the press never came";
+    idle_for(0.5);
+    ASSERT_EQ(mnw.key_down, 1) << "let go while the keyboard still held it";
+    if (how == release_elsewhere::focus_moved) other.take_focus();
+    else ASSERT_TRUE(other.grab_keyboard());
+    f5_held.let_go();
+    ASSERT_TRUE(other.got_release()) << "the release did not go to the other client";
+    if (how == release_elsewhere::keyboard_grabbed) other.end_grab();
+    EXPECT_TRUE(frames_until([] { return mnw.key_down == 0; }, let_go_within))
+        << "the key let go elsewhere still counts as held";
+    EXPECT_EQ(keys.bindings[0].down, 0) << "its binding is still held";
+    idle_for(0.2);
+    const int drawn = run.frame, repeats = key_repeats;
+    EXPECT_LE(idle_for(rest_seconds), rest_iterations) << "the frame loop woke while nothing was held";
+    EXPECT_EQ(run.frame, drawn) << "and it rests again";
+    EXPECT_EQ(key_repeats, repeats) << "the binding still repeats";
+}
+
+TEST_F(XRest, AKeyLetGoAfterTheFocusMovedToAnotherClientLetsTheScreenRest)
+{
+    held_key_let_go_elsewhere(release_elsewhere::focus_moved);
+}
+
+TEST_F(XRest, AKeyLetGoWhileAnotherClientGrabbedTheKeyboardLetsTheScreenRest)
+{
+    held_key_let_go_elsewhere(release_elsewhere::keyboard_grabbed);
 }
 
 // What INSTALL would meet in the destination changes behind a resting

@@ -208,6 +208,118 @@ TEST_F(ShellTest, SuperPressIsIgnoredButItsReleaseGoesOn)
     EXPECT_EQ(mnw.key_down, 0) << "its release is a key release like any other";
 }
 
+// What the bindings did with a bound key, through the registry's stand-ins.
+struct binding_calls {
+    int pressed = 0, released = 0, repeated = 0;
+};
+binding_calls bound;
+void bound_press(int) { ++bound.pressed; }
+void bound_release(int) { ++bound.released; }
+void bound_repeat(int) { ++bound.repeated; }
+
+// "a" (keycode 38) bound to a command whose presses, releases and per-frame
+// repeats are counted; the registry's handlers come back at the end.
+struct a_bound {
+    cmnd_actions before = KEYS_set_cmnd_actions({bound_press, bound_release, bound_repeat});
+    a_bound()
+    {
+        bound = binding_calls{};
+        keys.bindings = {key_binding{SKYD_VK_A, 0, 5, 0}};
+    }
+    ~a_bound() { KEYS_set_cmnd_actions(before); }
+};
+
+constexpr int frames_per_check = static_cast<int>(LIN_keymap_check_seconds * 60 + 0.5);
+
+// A key pressed here and let go in another client's window (the focus moved,
+// or a grab took the keyboard) sends its release there. Once its events have
+// stopped for a while, the frame loop asks the server which keys are down and
+// lets go of each it no longer holds, as its own release would: the held
+// flag, a modifier's state and the binding, whose repeats stop.
+TEST_F(ShellTest, AKeyLetGoInAnotherClientsWindowIsLetGoHere)
+{
+    const a_bound binding;
+    struct row {
+        int keycode;
+        int* level; // what the press set and the release must clear
+    } rows[] = {{38, &mnw.key_down}, {50, &linkey_shft}};
+    frames();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.keycode);
+        src.keymap_queries = 0;
+        src.key(KeyPress, r.keycode);
+        src.server_holds(r.keycode, true);
+        frames();
+        ASSERT_EQ(*r.level, 1);
+        src.server_holds(r.keycode, false); // let go where this window never hears of it
+        frames(frames_per_check - 2);
+        EXPECT_EQ(src.keymap_queries, 0) << "asked before the key's events had stopped for a while";
+        EXPECT_EQ(*r.level, 1);
+        frames(3);
+        EXPECT_EQ(src.keymap_queries, 1);
+        EXPECT_EQ(*r.level, 0) << "the key the keyboard no longer holds was not let go";
+        frames(4 * frames_per_check);
+        EXPECT_EQ(src.keymap_queries, 1) << "asked again with no key held";
+    }
+    EXPECT_EQ(bound.pressed, 1);
+    EXPECT_EQ(bound.released, 1) << "the binding was not let go with its key";
+    const int repeats = bound.repeated;
+    frames(10);
+    EXPECT_EQ(bound.repeated, repeats) << "the binding still repeats";
+}
+
+// A key still down on the keyboard is held, however long it sends nothing,
+// and the server is asked about it once per check time, not every frame; a
+// key whose own events keep coming (the server's repeat) is never asked
+// about, nor is anything while no key is held.
+TEST_F(ShellTest, AKeyStillDownIsHeldAndTheServerIsAskedOnlyWhenKeyEventsStop)
+{
+    const a_bound binding;
+    frames();
+    src.key(KeyPress, 38);
+    src.server_holds(38, true);
+    frames(60);
+    EXPECT_EQ(mnw.key_down, 1);
+    EXPECT_EQ(bound.released, 0);
+    EXPECT_GE(bound.repeated, 59) << "the held binding fires each frame";
+    EXPECT_GE(src.keymap_queries, 60 / frames_per_check - 1);
+    EXPECT_LE(src.keymap_queries, 60 / frames_per_check);
+
+    src.keymap_queries = 0;
+    for (int i = 0; i < 30; ++i) { // the server's repeat: a release and a press every two frames
+        src.key(KeyRelease, 38);
+        src.key(KeyPress, 38);
+        frames(2);
+    }
+    EXPECT_EQ(src.keymap_queries, 0) << "asked while the key's events kept coming";
+    src.key(KeyRelease, 38);
+    src.server_holds(38, false);
+    frames(4 * frames_per_check);
+    EXPECT_EQ(mnw.key_down, 0);
+    EXPECT_EQ(src.keymap_queries, 0) << "asked while no key was held";
+}
+
+// The key's own release may come after all, sent before the server's answer
+// and read at the next drain: the key and its binding are let go once.
+TEST_F(ShellTest, AReleaseThatComesAfterTheKeyWasLetGoChangesNothingMore)
+{
+    const a_bound binding;
+    frames();
+    src.key(KeyPress, 38);
+    frames();
+    XEvent release{};
+    release.xkey.type = KeyRelease;
+    release.xkey.keycode = 38;
+    src.with_answer.push_back(release);
+    frames(frames_per_check + 1);
+    EXPECT_EQ(src.keymap_queries, 1);
+    EXPECT_EQ(mnw.key_down, 0);
+    EXPECT_EQ(bound.released, 1);
+    frames(4 * frames_per_check);
+    EXPECT_EQ(src.keymap_queries, 1);
+    EXPECT_EQ(bound.released, 1) << "the key was let go twice";
+}
+
 TEST_F(ShellTest, NamelessKeysAndUnknownEventsAreReportedAndDropped)
 {
     frames();

@@ -21,7 +21,9 @@
 // After gtest: Xlib's macros clash with its names.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +41,10 @@ public:
         {36, "Return"}, {9, "Escape"}, {38, "a"}, {50, "Shift_L"}, {62, "Shift_R"}, {37, "Control_L"},
         {64, "Alt_L"}, {133, "Super_L"}, {135, "Menu"}, {92, "ISO_Level3_Shift"},
     };
+
+    unsigned char keymap[32] = {};  // the keys down on the keyboard, as the server would answer
+    int keymap_queries = 0;
+    std::deque<XEvent> with_answer; // events that reach the queue while the keymap is asked
 
     int queued() override { return static_cast<int>(events.size()); }
     void wait(long usec) override { waits.push_back(usec); }
@@ -60,6 +66,21 @@ public:
     {
         auto it = names.find(keycode);
         return it == names.end() ? nullptr : it->second.c_str();
+    }
+
+    bool keys_down(unsigned char out[32]) override
+    {
+        ++keymap_queries;
+        std::copy(std::begin(keymap), std::end(keymap), out);
+        events.insert(events.end(), with_answer.begin(), with_answer.end());
+        with_answer.clear();
+        return true;
+    }
+    // The keyboard holds the key or not, whichever client its events go to.
+    void server_holds(int keycode, bool down)
+    {
+        const unsigned char bit = static_cast<unsigned char>(1u << (keycode % 8));
+        keymap[keycode / 8] = static_cast<unsigned char>(down ? keymap[keycode / 8] | bit : keymap[keycode / 8] & ~bit);
     }
 
     void key(int type, int keycode, unsigned state = 0)
