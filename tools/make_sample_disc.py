@@ -18,13 +18,26 @@ Standard library only. Writes under OUT:
 Contents, modes and dates are fixed by a seed, so two runs make the same disc.
 The expected trees carry the files' modes and modification times (the archive
 dates as local time), the link, and the fixed folders every install makes.
+
+OUT is written only when it is missing, empty, or holds an earlier sample and
+nothing else: that sample is then replaced. Anything else in OUT (a file of the
+user's, a link where the sample has none) and the run is refused, with one line
+naming it, and nothing is touched. Only the sample's own paths are ever deleted,
+never OUT itself, so OUT may be ".". The paths of a sample depend only on its
+number of small files and its large sizes, both of which its sample.txt records
+(written last, so that a run cut short leaves none; such a partial sample is
+replaced by a run with the same sizes).
+
+Sections: the product; the trees, through a maker (writes) or a layout (lists
+paths); the earlier sample, checked then cleared; main.
 """
 
 import argparse
 import hashlib
 import os
 import random
-import shutil
+import stat
+import sys
 import time
 import zipfile
 
@@ -72,21 +85,26 @@ def small_text(rng, index):
     return ("\n".join(lines) + "\n").encode()
 
 
+def large_data(rng, n, size):
+    """Large file n of size KiB: compressible text when n is even, incompressible noise when odd."""
+    if rng is None:
+        return b""
+    if n % 2 == 0:
+        block = b"".join(small_text(rng, j) for j in range(64))
+        return (block * (size * 1024 // len(block) + 1))[:size * 1024]
+    return rng.randbytes(size * 1024)
+
+
 def new_version(small_files, large_kb, rng):
-    """The product as the disc ships it."""
+    """The product as the disc ships it; with no rng its paths alone, every generated file empty."""
     entries = []
     for i in range(small_files):
         folder = "Resources/scenery/region %02d/tile %02d/" % (i % 17, (i // 17) % 9)
-        entries.append(Entry(folder + "obj_%05d.txt" % i, small_text(rng, i), date=file_date(i)))
-    # Large files: compressible text and incompressible noise.
+        data = small_text(rng, i) if rng is not None else b""
+        entries.append(Entry(folder + "obj_%05d.txt" % i, data, date=file_date(i)))
     for n, size in enumerate(large_kb):
-        if n % 2 == 0:
-            block = b"".join(small_text(rng, j) for j in range(64))
-            data = (block * (size * 1024 // len(block) + 1))[:size * 1024]
-            entries.append(Entry("Resources/textures/terrain_%d.txt" % n, data, date=file_date(n)))
-        else:
-            entries.append(Entry("Resources/textures/photo_%d.raw" % n, rng.randbytes(size * 1024),
-                                 date=file_date(n)))
+        name = "terrain_%d.txt" % n if n % 2 == 0 else "photo_%d.raw" % n
+        entries.append(Entry("Resources/textures/" + name, large_data(rng, n, size), date=file_date(n)))
     manual = b"Skylume manual\n\nPress INSTALL.\n"
     entries += [
         Entry("Resources/docs/manual.txt", manual, date=(2008, 2, 14, 9, 30, 0)),
@@ -154,55 +172,112 @@ def zip_info(name, entry):
     return info
 
 
-def write_archive(path, entry):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with zipfile.ZipFile(path, "w") as z:
-        z.writestr(zip_info(os.path.basename(entry.rel), entry), entry.data)
-    entry.archive_kb = kb(os.path.getsize(path))
+# ---- the trees, through a maker or a layout ---------------------------------------
+# Every writer below addresses its tree by paths relative to OUT, '/'-separated,
+# so that one and the same code makes a sample (Maker) or lists what a sample
+# of given sizes holds (Layout): what is deleted can never drift from what is made.
+
+FOLDER, FILE, LINK = "folder", "file", "link"
+SUMMARY = "sample.txt"
 
 
-def write_disc(root, entries):
-    os.makedirs(os.path.join(root, SET_NAME), exist_ok=True)
-    with open(os.path.join(root, "dvd_version.txt"), "w") as f:
-        f.write("I\n900 version\nDVD\nVERSION " + SET_NAME + "\n")
+class Maker:
+    """Writes the entries below OUT, the folders above each made as needed."""
+
+    def __init__(self, out):
+        self.out = out
+
+    def _parent_made(self, rel):
+        path = os.path.join(self.out, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        return path
+
+    def folder(self, rel):
+        os.makedirs(os.path.join(self.out, rel), exist_ok=True)
+
+    def file(self, rel, data, mode=0o644, date=None):
+        """date, as local time, is its modification time; the time of writing when None."""
+        path = self._parent_made(rel)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.chmod(path, mode)
+        if date:
+            stamp = time.mktime(date + (0, 0, -1))
+            os.utime(path, (stamp, stamp))
+
+    def link(self, rel, target):
+        os.symlink(target, self._parent_made(rel))
+
+    def zip(self, rel, info, data):
+        """An archive of one member; returns its size in KiB."""
+        path = self._parent_made(rel)
+        with zipfile.ZipFile(path, "w") as z:
+            z.writestr(info, data)
+        return kb(os.path.getsize(path))
+
+
+class Layout:
+    """Stands in for the Maker and writes nothing: kinds holds the kind of each path it would make."""
+
+    def __init__(self):
+        self.kinds = {}
+
+    def _add(self, rel, kind):
+        self.kinds[rel] = kind
+        parent = rel.rpartition("/")[0]
+        while parent and parent not in self.kinds:  # a listed folder's own parents are listed already
+            self.kinds[parent] = FOLDER
+            parent = parent.rpartition("/")[0]
+
+    def folder(self, rel):
+        self._add(rel, FOLDER)
+
+    def file(self, rel, data, mode=0o644, date=None):
+        self._add(rel, FILE)
+
+    def link(self, rel, target):
+        self._add(rel, LINK)
+
+    def zip(self, rel, info, data):
+        self._add(rel, FILE)
+        return 0
+
+
+def write_disc(tree, root, entries):
+    tree.folder(root + "/" + SET_NAME)
+    tree.file(root + "/dvd_version.txt", ("I\n900 version\nDVD\nVERSION " + SET_NAME + "\n").encode())
     for e in entries:
         if not e.gone:
-            write_archive(os.path.join(root, SET_NAME, TOP + e.rel + ".zip"), e)
+            rel = "%s/%s/%s%s.zip" % (root, SET_NAME, TOP, e.rel)
+            e.archive_kb = tree.zip(rel, zip_info(os.path.basename(e.rel), e), e.data)
     info = zipfile.ZipInfo("directory.txt", date_time=(2008, 3, 3, 10, 0, 0))
     info.create_system = 3
     info.external_attr = 0o100644 << 16
     info.compress_type = zipfile.ZIP_DEFLATED
-    with zipfile.ZipFile(os.path.join(root, SET_NAME, "directory.txt.zip"), "w") as z:
-        z.writestr(info, manifest_text(entries))
+    tree.zip(root + "/" + SET_NAME + "/directory.txt.zip", info, manifest_text(entries))
 
 
-def put(root, rel, data, mode=0o644, date=(2008, 1, 1, 0, 0, 0), link=False):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
+def put(tree, rel, data, mode=0o644, date=(2008, 1, 1, 0, 0, 0), link=False):
     if link:
-        os.symlink(data.decode(), path)
-        return
-    with open(path, "wb") as f:
-        f.write(data)
-    os.chmod(path, mode)
-    stamp = time.mktime(date + (0, 0, -1))
-    os.utime(path, (stamp, stamp))
+        tree.link(rel, data.decode())
+    else:
+        tree.file(rel, data, mode, date)
 
 
-def put_entry(root, e):
-    put(root, e.rel, e.data, e.mode, e.date, e.link)
+def put_entry(tree, root, e):
+    put(tree, root + "/" + e.rel, e.data, e.mode, e.date, e.link)
 
 
-def make_fixed_folders(root):
+def make_fixed_folders(tree, root):
     for f in FIXED_FOLDERS:
-        os.makedirs(os.path.join(root, f), exist_ok=True)
+        tree.folder(root + "/" + f)
 
 
-def write_fresh_expected(root, entries):
-    make_fixed_folders(root)
+def write_fresh_expected(tree, root, entries):
+    make_fixed_folders(tree, root)
     for e in entries:
         if e.platform in WANTED_ON_LINUX and not e.gone:
-            put_entry(root, e)
+            put_entry(tree, root, e)
 
 
 USER_FILES = [("Output/logbooks/my flight.txt", b"EGLL to LFPG, 1:05\n"),
@@ -211,56 +286,219 @@ USER_FILES = [("Output/logbooks/my flight.txt", b"EGLL to LFPG, 1:05\n"),
 MODIFIED = ("Resources/settings.txt", b"gravity 9.81\nversion 9\nmy own tweak\n")
 
 
-def write_update_product(root, entries):
+def write_update_product(tree, root, entries):
     """Skylume 9 as installed: the current small files, the older versions, the user's changes."""
-    make_fixed_folders(root)
+    make_fixed_folders(tree, root)
     for e in entries:
         if e.platform not in WANTED_ON_LINUX:
             continue
         if e.older:
-            put(root, e.rel, e.older[-1], e.mode)
+            put(tree, root + "/" + e.rel, e.older[-1], e.mode)
         elif not e.rel.startswith("Resources/textures/"):
-            put_entry(root, e)  # already current: kept as it is
-    put(root, MODIFIED[0], MODIFIED[1])
+            put_entry(tree, root, e)  # already current: kept as it is
+    put(tree, root + "/" + MODIFIED[0], MODIFIED[1])
     for rel, data in USER_FILES:
-        put(root, rel, data, date=(2009, 5, 5, 5, 5, 4))
+        put(tree, root + "/" + rel, data, date=(2009, 5, 5, 5, 5, 4))
 
 
-def write_update_expected(root, entries):
-    write_fresh_expected(root, entries)
+def write_update_expected(tree, root, entries):
+    write_fresh_expected(tree, root, entries)
     for rel, data in USER_FILES:
-        put(root, rel, data, date=(2009, 5, 5, 5, 5, 4))
+        put(tree, root + "/" + rel, data, date=(2009, 5, 5, 5, 5, 4))
 
 
-def write_summary(path, entries, large_kb):
+def write_summary(tree, entries, large_kb):
+    """sample.txt: besides telling what the disc holds, it is the record from which a later run
+    knows this sample's paths ("listed" and "large_kb"), so those two lines must stay."""
     wanted = [e for e in entries if e.platform in WANTED_ON_LINUX and not e.gone]
-    with open(path, "w") as f:
-        f.write("set %s\n" % SET_NAME)
-        f.write("listed %d\n" % len(entries))
-        f.write("installed_files %d\n" % len(wanted))
-        f.write("installed_bytes %d\n" % sum(len(e.data) for e in wanted if not e.link))
-        f.write("large_kb %s\n" % ",".join(str(k) for k in large_kb))
-        f.write("modified %s\n" % MODIFIED[0])
+    lines = ["set %s" % SET_NAME,
+             "listed %d" % len(entries),
+             "installed_files %d" % len(wanted),
+             "installed_bytes %d" % sum(len(e.data) for e in wanted if not e.link),
+             "large_kb %s" % ",".join(str(k) for k in large_kb),
+             "modified %s" % MODIFIED[0]]
+    tree.file(SUMMARY, ("\n".join(lines) + "\n").encode())
+
+
+def write_sample(tree, small_files, large_kb, rng):
+    """Every tree of the sample; sample.txt last, so that only a sample made whole has one."""
+    entries = new_version(small_files, large_kb, rng)
+    write_disc(tree, "disc", entries)
+    write_fresh_expected(tree, "fresh_expected", entries)
+    write_update_product(tree, "update_product", entries)
+    write_update_expected(tree, "update_expected", entries)
+    write_summary(tree, entries, large_kb)
+
+
+def layout(small_files, large_kb):
+    """The kind of each path below OUT of a sample of these sizes, whatever its seed."""
+    plan = Layout()
+    write_sample(plan, small_files, large_kb, None)
+    return plan.kinds
+
+
+# ---- the earlier sample, checked then cleared --------------------------------------
+
+MAX_SMALL_FILES = 200000                  # twice the largest sample the benchmarks make
+MAX_LARGE_KB = 1 << 20                    # 1 GiB a large file
+MAX_SUMMARY_BYTES = 16384                 # a sample.txt is some hundred bytes
+FIXED_ENTRIES = len(new_version(0, [], None))  # the listed files besides the small and large ones
+
+
+class Refused(Exception):
+    """OUT holds something this tool did not make; the text says what."""
+
+
+def count(text, most):
+    """A count in decimal digits alone, at most most; ValueError otherwise."""
+    if not (text.isascii() and text.isdigit()) or len(text) > 12 or int(text) > most:
+        raise ValueError("%r is not a whole number from 0 to %d" % (text, most))
+    return int(text)
+
+
+def parse_sizes(text):
+    """Large sizes in KiB, comma-separated, empty ones skipped; ValueError on any other."""
+    return [count(k, MAX_LARGE_KB) for k in text.split(",") if k]
+
+
+def recorded_sizes(out):
+    """The (small files, large sizes) that the sample.txt in out records, or None when there is no
+    such file or it is no record of a sample: the file may be anyone's, so it is read as hostile."""
+    path = os.path.join(out, SUMMARY)
+    try:
+        if not stat.S_ISREG(os.lstat(path).st_mode):
+            return None
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW)
+    except FileNotFoundError:
+        return None
+    with os.fdopen(fd, "rb") as f:
+        text = f.read(MAX_SUMMARY_BYTES + 1)
+    if len(text) > MAX_SUMMARY_BYTES:
+        return None
+    try:
+        fields = dict(line.partition(" ")[::2] for line in text.decode("ascii").splitlines())
+        listed = count(fields["listed"], MAX_SMALL_FILES + MAX_SUMMARY_BYTES + FIXED_ENTRIES)
+        large_kb = parse_sizes(fields["large_kb"])
+    except (UnicodeDecodeError, KeyError, ValueError):
+        return None
+    small_files = listed - len(large_kb) - FIXED_ENTRIES
+    if fields.get("set") != SET_NAME or not 0 <= small_files <= MAX_SMALL_FILES:
+        return None
+    return small_files, large_kb
+
+
+def kind_of(entry):
+    if entry.is_symlink():
+        return LINK
+    if entry.is_dir(follow_symlinks=False):
+        return FOLDER
+    if entry.is_file(follow_symlinks=False):
+        return FILE
+    return "special file"
+
+
+def check(out, accepted):
+    """Every entry below out as (path, kind), a folder before what it holds, when each is a path of
+    accepted and of the kind given there. Raises Refused naming the first that is not; a folder that
+    is not is never entered, and no link is followed."""
+    found = []
+
+    def visit(folder):
+        with os.scandir(os.path.join(out, folder)) as it:
+            listing = sorted(it, key=lambda entry: entry.name)
+        for entry in listing:
+            rel = folder + "/" + entry.name if folder else entry.name
+            kind, wanted = kind_of(entry), accepted.get(rel)
+            if wanted is None:
+                raise Refused("it holds %s (a %s), which is no part of an earlier sample" % (rel, kind))
+            if kind != wanted:
+                raise Refused("it holds %s, a %s where a sample has a %s" % (rel, kind, wanted))
+            found.append((rel, kind))
+            if kind == FOLDER:
+                visit(rel)
+
+    visit("")
+    return found
+
+
+def clear(out, found):
+    """Deletes the entries found: files and links, then folders deepest first, which rmdir refuses
+    to delete once something else is in them. sample.txt goes last, so that a clearing cut short
+    leaves the record of what remains."""
+    for rel, kind in found:
+        if kind != FOLDER and rel != SUMMARY:
+            os.remove(os.path.join(out, rel))
+    for rel, kind in reversed(found):
+        if kind == FOLDER:
+            os.rmdir(os.path.join(out, rel))
+    if (SUMMARY, FILE) in found:
+        os.remove(os.path.join(out, SUMMARY))
+
+
+def prepare(out, small_files, large_kb):
+    """Makes out ready for a sample of these sizes: made when missing, its earlier sample deleted.
+    Raises Refused, before anything is touched, when it holds anything else."""
+    if not os.path.lexists(out):
+        os.makedirs(out)
+        return
+    if not os.path.isdir(out):
+        raise Refused("it is not a folder")
+    # A run cut short leaves part of the sample it was making, without its sample.txt.
+    accepted = layout(small_files, large_kb)
+    del accepted[SUMMARY]
+    earlier = recorded_sizes(out)
+    if earlier:
+        accepted.update(layout(*earlier))
+    clear(out, check(out, accepted))
+
+
+# ---- main ---------------------------------------------------------------------------
+
+def arguments():
+    def checked(parse):
+        """parse as an argparse type: its ValueError becomes argparse's one-line error."""
+        def convert(text):
+            try:
+                return parse(text)
+            except ValueError as e:
+                raise argparse.ArgumentTypeError(str(e))
+        return convert
+
+    def folder(text):
+        if not text:
+            raise ValueError("an empty name is no folder")
+        return text
+
+    def small_files(text):
+        return count(text, MAX_SMALL_FILES)
+
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("out", type=checked(folder),
+                        help="folder to write: missing, empty, or holding an earlier sample and nothing else, "
+                             "which is replaced; any other is refused")
+    parser.add_argument("--small-files", type=checked(small_files), default=3000,
+                        help="number of small files, at most %d" % MAX_SMALL_FILES)
+    parser.add_argument("--large-kb", type=checked(parse_sizes), default="4096,4096,2048",
+                        help="sizes of the large files in KiB (at most %d each), comma-separated; "
+                             "odd ones are incompressible" % MAX_LARGE_KB)
+    parser.add_argument("--seed", type=int, default=10)
+    return parser.parse_args()
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("out", help="folder to write (emptied first)")
-    parser.add_argument("--small-files", type=int, default=3000)
-    parser.add_argument("--large-kb", default="4096,4096,2048",
-                        help="sizes of the large files in KiB, comma-separated; odd ones are incompressible")
-    parser.add_argument("--seed", type=int, default=10)
-    args = parser.parse_args()
-    large_kb = [int(k) for k in args.large_kb.split(",") if k]
+    args = arguments()
     os.umask(0o022)
-    if os.path.isdir(args.out):
-        shutil.rmtree(args.out)
-    entries = new_version(args.small_files, large_kb, random.Random(args.seed))
-    write_disc(os.path.join(args.out, "disc"), entries)
-    write_fresh_expected(os.path.join(args.out, "fresh_expected"), entries)
-    write_update_product(os.path.join(args.out, "update_product"), entries)
-    write_update_expected(os.path.join(args.out, "update_expected"), entries)
-    write_summary(os.path.join(args.out, "sample.txt"), entries, large_kb)
+    me, shown = os.path.basename(sys.argv[0]), os.path.abspath(args.out)
+    try:
+        prepare(args.out, args.small_files, args.large_kb)
+        write_sample(Maker(args.out), args.small_files, args.large_kb, random.Random(args.seed))
+    except Refused as e:
+        sys.exit("%s: not writing into %s: %s; nothing was changed" % (me, shown, e))
+    except OSError as e:
+        where = " (%s)" % e.filename if e.filename else ""
+        sys.exit("%s: %s: %s%s" % (me, shown, e.strerror or e, where))
+    except KeyboardInterrupt:
+        sys.exit("%s: interrupted; a run with the same sizes into %s finishes the sample" % (me, shown))
 
 
 if __name__ == "__main__":

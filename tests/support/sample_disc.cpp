@@ -5,8 +5,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -29,7 +30,8 @@ std::map<std::string, struct stat> list_tree(const std::string& root)
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         struct stat st{};
         lstat(it->path().c_str(), &st);
-        out[fs::relative(it->path(), root).string()] = st;
+        // Lexically: fs::relative resolves a link, listing it under the path it names.
+        out[it->path().lexically_relative(root).string()] = st;
     }
     return out;
 }
@@ -62,12 +64,29 @@ void compare_entry(const std::string& rel, const std::string& a, const struct st
 
 } // namespace
 
+sample_tool_run run_sample_tool(const std::vector<std::string>& args, const std::string& cwd)
+{
+    std::string command = "cd " + shell_quoted(cwd) + " && exec python3 " + shell_quoted(SKY_SAMPLE_DISC_TOOL);
+    for (const std::string& a : args) command += " " + shell_quoted(a);
+    sample_tool_run run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.output.append(chunk, n);
+    const int status = pclose(pipe);
+    if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    return run;
+}
+
 sample_disc make_sample_disc(const std::string& out, int small_files, const std::string& large_kb)
 {
-    const std::string command = std::string("python3 ") + shell_quoted(SKY_SAMPLE_DISC_TOOL) + " " + shell_quoted(out) +
-                                " --small-files " + std::to_string(small_files) + " --large-kb " + large_kb;
+    const sample_tool_run run =
+        run_sample_tool({out, "--small-files", std::to_string(small_files), "--large-kb", large_kb});
     sample_disc s;
-    if (std::system(command.c_str()) != 0) return s;
+    if (run.status != 0) {
+        std::fputs(run.output.c_str(), stderr);
+        return s;
+    }
     const std::string base = out + "/";
     s.root = base + "disc/";
     s.fresh_expected = base + "fresh_expected/";

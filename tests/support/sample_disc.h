@@ -19,7 +19,17 @@ struct sample_disc {
 constexpr int sample_small_files = 2000;
 constexpr const char* sample_large_kb = "2048,2048,1024";
 
-// Runs the script into out (made or emptied); the sample, or an empty root on failure.
+// How one run of the script ended and what it printed.
+struct sample_tool_run {
+    int status = -1;    // its exit status; -1 when it did not exit by itself
+    std::string output; // its standard output and error, as they came
+};
+
+// Runs the script with args, in the folder cwd.
+sample_tool_run run_sample_tool(const std::vector<std::string>& args, const std::string& cwd = ".");
+
+// Runs the script into out (made, or its earlier sample replaced); the sample, or an empty
+// root on failure, when what the script said is on standard error.
 sample_disc make_sample_disc(const std::string& out, int small_files = sample_small_files,
                              const std::string& large_kb = sample_large_kb);
 
