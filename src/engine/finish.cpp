@@ -11,12 +11,10 @@
 #include "files/opensave.h"
 #include "engine/stg.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -62,10 +60,15 @@ void rename_product_folder()
                 << "\": not a safe rename.\n";
         return;
     }
-    // No-replace, so that a folder appearing under the new name since the check is never overwritten.
-    const std::string from = parent + last, to = parent + name;
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        dest_dir_path = to + "/";
+    // Never over a folder that appeared under the new name since the check,
+    // on a drive that refuses the no-replace flag too.
+    const std::string to = parent + name;
+    if (const int err = rename_no_replace(parent + last, to)) {
+        xer << "The folder " << UTL_log_text(dest_dir_path) << " keeps its name: renaming it to \""
+            << UTL_log_text(name) << "\" failed: " << std::strerror(err) << ".\n";
+        return;
+    }
+    dest_dir_path = to + "/";
 }
 
 bool same_folder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

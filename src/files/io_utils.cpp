@@ -70,6 +70,17 @@ bool stat_outside_path(std::string full, struct stat& st, const char* who)
     return stat(full.c_str(), &st) == 0;
 }
 
+// The rename of a file system that refuses RENAME_NOREPLACE, made only once
+// nothing stands at to; rename itself refuses what appears there meanwhile
+// (a file, a folder that is not empty).
+int rename_where_absent(const std::string& from, const std::string& to)
+{
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 int make_folder(const std::string& path)
@@ -92,6 +103,14 @@ int rename_file(const std::string& folder, const std::string& old_name, const st
         return err;
     }
     return 0;
+}
+
+int rename_no_replace(const std::string& from, const std::string& to)
+{
+    int err = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (err == EINVAL || err == ENOSYS) err = rename_where_absent(from, to);
+    if (err) IO_SET_ERR_LOCATION();
+    return err;
 }
 
 int delete_file(std::string path)

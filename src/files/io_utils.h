@@ -15,6 +15,11 @@ int make_folder(const std::string& path); // mkdir 0755 of path (one trailing '/
 int rename_file(const std::string& folder, const std::string& old_name,
                 const std::string& new_name); // folder + old → folder + new, as given
 int delete_file(std::string path); // app_path + path: a file, or an empty folder when it ends in '/'; "" → ENOENT
+// The folder from → to (both as given), never over what stands at to (EEXIST).
+// Where the file system refuses RENAME_NOREPLACE (EINVAL, ENOSYS: FUSE drives),
+// a plain rename once nothing stands at to, as mv does there: what appears at
+// to after that check is replaced only if it is an empty folder.
+int rename_no_replace(const std::string& from, const std::string& to);
 
 // ---- questions -----------------------------------------------------------
 int file_exists(std::string path); // 1 when app_path + path exists and is no folder (links followed), else 0

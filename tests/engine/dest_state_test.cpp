@@ -13,6 +13,7 @@
 #include "engine_fixture.h"
 #include "foundation/hl_types.h"
 #include "support/disc_fixture.h"
+#include "support/no_replace_refusal.h"
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -20,7 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -278,6 +281,51 @@ TEST_F(DestRename, AFolderFoundTheUsersStaysSoForTheRun)
         for (const std::string& rel : c.x_before)
             EXPECT_TRUE(fs::exists(x + rel)) << rel;
         EXPECT_NE(log().find("The folder " + x + " keeps its name", log_from), std::string::npos);
+    }
+}
+
+// A drive that refuses the no-replace flag (exfat-fuse, ntfs-3g): the folder
+// still takes the set's name, through a plain rename once nothing stands
+// under it; a folder of the user's that appears there meanwhile is never
+// replaced, and a rename not made says why in the log.
+TEST_F(DestRename, ADriveThatRefusesTheNoReplaceFlag)
+{
+    struct refusal_case {
+        const char* what;
+        int refusal;                        // the errno the flag is refused with
+        std::vector<std::string> in_between; // made under the new name as the flag is refused
+        int failure;                        // the errno the log gives; 0: renamed
+    } refusal_cases[] = {
+        {"refused with EINVAL", EINVAL, {}, 0},
+        {"refused with ENOSYS", ENOSYS, {}, 0},
+        {"a folder of the user's appears under the new name", EINVAL, {"letter.txt"}, EEXIST},
+        {"a failure of another kind is not retried", EACCES, {}, EACCES},
+    };
+    const std::string folder = tmp / "Folder/", renamed = tmp / (set + "/");
+    for (const refusal_case& c : refusal_cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::remove_all(renamed);
+        const size_t log_from = log().size();
+        no_replace_refusal drive(c.refusal, [&] {
+            if (!c.in_between.empty()) make(renamed, c.in_between);
+        });
+        EXPECT_TRUE(install_into(folder));
+        EXPECT_EQ(drive.refused(), 1);
+        const std::string now = c.failure ? folder : renamed;
+        EXPECT_EQ(fs::exists(folder), c.failure != 0);
+        EXPECT_EQ(read_file(now + "Resources/data.txt"), "data\n") << "the product was not installed there";
+        for (const std::string& rel : c.in_between)
+            EXPECT_EQ(read_file(renamed + rel), "the user's own " + rel + "\n") << rel;
+        const std::string said = log().substr(log_from);
+        if (!c.failure) {
+            EXPECT_EQ(said.find("keeps its name"), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_NE(said.find("The folder " + folder + " keeps its name: renaming it to \"" + set +
+                            "\" failed: " + std::strerror(c.failure) + ".\n"),
+                  std::string::npos)
+            << said;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/log_text.h"
 #include "files/io_errors.h"
 #include "files/io_paths.h"
+#include "support/no_replace_refusal.h"
 #include "support/testkit.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +55,68 @@ TEST(RenameFile, JoinsNamesToTheFolder)
     EXPECT_EQ(rename_file(dir.path() + "/", "old", "new"), 0);
     EXPECT_EQ(read_file(dir / "new"), "1");
     EXPECT_EQ(rename_file(dir.path() + "/", "old", "again"), ENOENT);
+}
+
+// What the rename cases put under the new name, and find there after.
+enum standing { nothing, empty_folder, full_folder, a_file, something_else };
+
+standing what_stands(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (st.type() == fs::file_type::not_found) return nothing;
+    if (st.type() == fs::file_type::regular) return read_file(path) == "theirs" ? a_file : something_else;
+    if (st.type() != fs::file_type::directory) return something_else;
+    if (fs::is_empty(path)) return empty_folder;
+    return read_file(path + "/theirs.txt") == "theirs" ? full_folder : something_else;
+}
+
+// A folder takes a new name, never over what stands under it; where the drive
+// refuses the no-replace flag, through a plain rename once the name is found
+// free, so that not even an empty folder there is replaced.
+TEST(RenameNoReplace, NeverOverWhatStandsUnderTheNewName)
+{
+    struct rename_case {
+        const char* what;
+        int refusal; // the errno the drive refuses the flag with; 0: it takes the flag
+        standing there;
+        int result;
+    } cases[] = {
+        {"a drive that takes the flag", 0, nothing, 0},
+        {"a drive that takes the flag, a folder there", 0, empty_folder, EEXIST},
+        {"refused with EINVAL", EINVAL, nothing, 0},
+        {"refused with ENOSYS", ENOSYS, nothing, 0},
+        {"refused, an empty folder there", EINVAL, empty_folder, EEXIST},
+        {"refused, a folder with a file there", EINVAL, full_folder, EEXIST},
+        {"refused, a file there", ENOSYS, a_file, EEXIST},
+        {"a failure of another kind is not retried", EACCES, nothing, EACCES},
+    };
+    for (const rename_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string from = dir / "Skylume", to = dir / "Skylume 10";
+        ASSERT_EQ(mkdir(from.c_str(), 0755), 0);
+        write_file(from + "/mine.txt", "mine");
+        if (c.there == a_file) write_file(to, "theirs");
+        if (c.there == empty_folder || c.there == full_folder) mkdir(to.c_str(), 0755);
+        if (c.there == full_folder) write_file(to + "/theirs.txt", "theirs");
+        ASSERT_EQ(what_stands(to), c.there);
+        std::optional<no_replace_refusal> drive;
+        if (c.refusal) drive.emplace(c.refusal);
+        sErrLine = 0;
+
+        EXPECT_EQ(rename_no_replace(from, to), c.result);
+        EXPECT_EQ(drive ? drive->refused() : 1, 1) << "the flag was not asked for";
+        if (c.result == 0) {
+            EXPECT_FALSE(std::filesystem::exists(from));
+            EXPECT_EQ(read_file(to + "/mine.txt"), "mine");
+            continue;
+        }
+        EXPECT_NE(sErrLine, 0);
+        EXPECT_EQ(read_file(from + "/mine.txt"), "mine");
+        EXPECT_EQ(what_stands(to), c.there) << "what stood under the new name was changed";
+    }
 }
 
 TEST(DeleteFile, FilesFoldersAndLinks)
