@@ -89,8 +89,8 @@ try_an_update() {
     echo "  Skylume 10, or keeps its name when $work/Skylume 10 is there); then INSTALL and AGREE, and to the"
     echo "  question about Resources/settings.txt answer OVERWRITE THE OLD FILE for $work/sample/update_expected/"
     echo "  Without a display the end-to-end tests update it, in the checkout, once the tests are built"
-    echo "  (cmake --preset release && cmake --build --preset release, about 1 minute on 8 processors,"
-    echo "  4 to 5 on 2; without that build ctest prints \"No tests were found!!!\" and ends with status 0):"
+    echo "  (cmake --preset release && cmake --build --preset release: about 10 CPU-minutes, 80 s on 8 idle"
+    echo "  processors, 5 min on 2; without that build ctest prints \"No tests were found!!!\" and ends with status 0):"
     echo "  ctest --preset release -R '^EndToEnd\.Update'"
 }
 

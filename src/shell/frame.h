@@ -6,9 +6,10 @@
 #pragma once
 
 // One frame: clear the frame's input flags, wait for input, drain every X
-// event, let go of keys released in another client's window, report queued errors on the main screen, step the clocks and held
-// keys, the menu hover switch, the application's frame (not while a dialog
-// is open), the overlay, the buffer swap. While the picture on screen holds
+// event, let go of keys released in another client's window, report queued
+// errors on the main screen, step the clocks and held keys, the menu hover
+// switch, the application's frame (not while a dialog is open), the
+// overlay, the buffer swap. While the picture on screen holds
 // still (fpace) and nothing changed, the frame draws and swaps nothing, and
 // its wait lasts until input or the picture's next wake; a drawn frame is
 // swapped no sooner than one screen refresh after the last.
