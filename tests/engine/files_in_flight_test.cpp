@@ -255,8 +255,12 @@ double seconds_since(clock_type::time_point t)
 long long in_progress(const std::string& folder)
 {
     for (long long size : unnamed_files(getpid(), folder)) return size;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().filename().string().rfind(".sky-unzip-", 0) == 0) return (long long)e.file_size();
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().rfind(".sky-unzip-", 0) != 0) continue;
+        std::error_code gone; // the drop may delete it between the listing and this look
+        const std::uintmax_t size = e.file_size(gone);
+        if (!gone) return (long long)size;
+    }
     return -1;
 }
 
