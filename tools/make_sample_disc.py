@@ -33,6 +33,7 @@ paths); the earlier sample, checked then cleared; main.
 """
 
 import argparse
+import errno
 import hashlib
 import os
 import random
@@ -366,10 +367,17 @@ def recorded_sizes(out):
     such file or it is no record of a sample: the file may be anyone's, so it is read as hostile."""
     path = os.path.join(out, SUMMARY)
     try:
-        if not stat.S_ISREG(os.lstat(path).st_mode):
-            return None
-        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW)
+        # Opened before it is judged, so that nothing swapped in after a look can
+        # block the open (a FIFO) or lead elsewhere (a link: ELOOP).
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK)
     except FileNotFoundError:
+        return None
+    except OSError as e:
+        if e.errno == errno.ELOOP:
+            return None
+        raise
+    if not stat.S_ISREG(os.fstat(fd).st_mode):
+        os.close(fd)
         return None
     with os.fdopen(fd, "rb") as f:
         text = f.read(MAX_SUMMARY_BYTES + 1)
